@@ -1,0 +1,240 @@
+// bench_office_export: exports generated price lists through the price-list
+// grid with the Word and Excel exporters and the built-in document servers,
+// and prints for each run the seconds and the peak memory above the loaded
+// table.
+//
+//   bench_office_export [ROWS [RUNS]]
+//     ROWS  rows for .xlsx, default 1,000,000
+//     RUNS  the runs to make, default "baseline,xlsx,xls,docx,doc"
+//
+// Runs, each in a child process of its own (so one run's memory does not
+// count for the next):
+//   xlsx  ROWS rows through TDBGridExcelExport, and as the baseline the same
+//         cells written by libxlsxwriter directly in constant-memory mode;
+//   xls   65,000 rows through TDBGridExcelExport;
+//   docx  100,000 rows through TDBGridWordExport;
+//   doc   100,000 rows through TDBGridWordExport (RTF).
+// Targets: xlsx no slower than the baseline and < 100 MB above the table;
+// xls < 1 s; Word < 3 s each.
+
+#include "db/data_source.h"
+#include "db/format_settings.h"
+#include "excel_export.h"
+#include "grid/db_grid.h"
+#include "grid/price_list_grid.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+#include "price_list_generator.h"
+#include "table/csv_data_set.h"
+#include "word_export.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in KiB; -1 when unknown.
+long statusKiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    return -1;
+}
+
+// Lets VmHWM start again from the current resident size.
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// The program's arrangement: the price-list table with `rows` generated
+// articles behind the price-list grid.
+struct Window {
+    TComponent owner;
+    TCsvDataSet table;
+    TDataSource source;
+    TDBGrid grid{&owner};
+
+    Window(const fs::path& dir, int rows) {
+        const std::string listFile = (dir / "list.txt").string();
+        writePriceListFile(listFile, static_cast<std::uint64_t>(rows), 42, true);
+        setupPriceListTable(table);
+        table.setFileName((dir / "TD.csv").string());
+        table.setSavesChanges(false);
+        table.open();
+        importFile(table, listFile, nullptr, '.');
+        fs::remove(listFile);
+        table.first();
+        source.setDataSet(&table);
+        grid.setDataSource(&source);
+        setupPriceListGrid(grid);
+    }
+};
+
+std::string cp1252ToUtf8(const std::string& text) {
+    // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes.
+    static const char16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        char16_t code = byte;
+        if (byte >= 0x80 && byte < 0xA0)
+            code = high[byte - 0x80] ? high[byte - 0x80] : u'?';
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// The baseline: the grid's titles and the table's typed values written by
+// libxlsxwriter directly, in constant-memory mode.
+bool writeDirect(Window& window, const std::string& path) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    std::vector<TField*> fields;
+    for (int c = 0; c < window.grid.columnCount(); ++c) {
+        TColumn& column = window.grid.column(c);
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
+                               cp1252ToUtf8(column.titleCaption()).c_str(), nullptr);
+        fields.push_back(column.field());
+    }
+    for (int r = 0; r < window.table.rowCount(); ++r) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const std::optional<FieldValue> value = window.table.fieldValueAt(r, *fields[c]);
+            if (!value)
+                continue;
+            const auto row = static_cast<lxw_row_t>(r + 1);
+            const auto column = static_cast<lxw_col_t>(c);
+            if (const auto* text = std::get_if<std::string>(&*value))
+                worksheet_write_string(sheet, row, column, cp1252ToUtf8(*text).c_str(), nullptr);
+            else if (const auto* integer = std::get_if<std::int32_t>(&*value))
+                worksheet_write_number(sheet, row, column, *integer, nullptr);
+            else if (const auto* number = std::get_if<double>(&*value))
+                worksheet_write_number(sheet, row, column, *number, nullptr);
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+// Loads a table of `rows` rows in a child process, then times `job` on it.
+void measure(const char* label, const fs::path& dir, int rows, const std::string& path,
+             const std::function<bool(Window&, const std::string&)>& job) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool ok = false;
+        std::string error;
+        double seconds = 0, cpu = 0;
+        long above = 0;
+        try {
+            Window window(dir, rows);
+            resetPeakRss();
+            const long before = statusKiB("VmRSS");
+            const double cpuStart = cpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            ok = job(window, path);
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu = cpuSeconds() - cpuStart;
+            above = statusKiB("VmHWM") - before;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        const auto bytes = fs::exists(path) ? fs::file_size(path) : 0;
+        if (!error.empty())
+            std::printf("%-36s failed: %s\n", label, error.c_str());
+        else
+            std::printf("%-36s %s %7.2f s wall %7.2f s cpu   peak above table %6.1f MB   "
+                        "file %6.1f MB\n",
+                        label, ok ? "ok    " : "FAILED", seconds, cpu, above / 1024.0,
+                        bytes / 1048576.0);
+        std::fflush(stdout);
+        fs::remove(path);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// Runs exporter class T on the window's grid; true when the run succeeded
+// without a recorded error.
+template <class T> bool runExporter(Window& window, const std::string& path) {
+    T exporter(&window.owner);
+    exporter.setGrid(&window.grid);
+    exporter.setFileName(path);
+    const bool result = exporter.run();
+    if (exporter.hadError())
+        std::printf("  error: %s\n", exporter.lastExceptionMessage().c_str());
+    return result && !exporter.hadError();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const std::string runs = argc > 2 ? argv[2] : "baseline,xlsx,xls,docx,doc";
+    const auto wanted = [&](const std::string& run) {
+        return ("," + runs + ",").find("," + run + ",") != std::string::npos;
+    };
+    const int xlsRows = std::min(rows, 65000);
+    const int wordRows = std::min(rows, 100000);
+    const fs::path dir =
+        fs::temp_directory_path() / ("trelm-bench-office-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    std::printf("price-list grid, 13 columns; xlsx %d rows, xls %d rows, Word %d rows\n", rows,
+                xlsRows, wordRows);
+    std::printf("targets: xlsx no slower than the baseline and < 100 MB above the table; "
+                "xls < 1 s; docx and doc < 3 s\n");
+    if (wanted("baseline"))
+        measure("xlsx, libxlsxwriter direct (baseline)", dir, rows, (dir / "direct.xlsx").string(),
+                writeDirect);
+    if (wanted("xlsx"))
+        measure("xlsx, TDBGridExcelExport", dir, rows, (dir / "out.xlsx").string(),
+                runExporter<TDBGridExcelExport>);
+    if (wanted("xls"))
+        measure("xls, TDBGridExcelExport", dir, xlsRows, (dir / "out.xls").string(),
+                runExporter<TDBGridExcelExport>);
+    if (wanted("docx"))
+        measure("docx, TDBGridWordExport", dir, wordRows, (dir / "out.docx").string(),
+                runExporter<TDBGridWordExport>);
+    if (wanted("doc"))
+        measure("doc (RTF), TDBGridWordExport", dir, wordRows, (dir / "out.doc").string(),
+                runExporter<TDBGridWordExport>);
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,180 @@
+// bench_window: the main window with a large price list, on Qt's offscreen
+// platform. Prints how long the user waits for what he does in the grid
+// (each should stay under one second) and what the window costs in memory
+// beyond the table (target: the import's own target plus 100 MB).
+//
+//   bench_window [LINES]     (default 1,000,000)
+
+#include "app/error_report.h"
+#include "app/file_dialogs.h"
+#include "app/file_opener.h"
+#include "app/grid_view.h"
+#include "app/main_window.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+#include "price_list_generator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoDialogs : public FileDialogs {
+public:
+    std::optional<std::string> openFileName() override { return std::nullopt; }
+    bool executeSave(SaveDialogSettings&) override { return false; }
+};
+
+class NoOpener : public FileOpener {
+public:
+    void open(const std::string&) override {}
+};
+
+class PrintingReporter : public ErrorReporter {
+public:
+    void report(const std::string& message) override {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+    }
+};
+
+// Resident memory now, in MiB.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+template <class Action> double seconds(Action&& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Lets the window handle what the action queued and paint.
+void settle(QWidget& widget) {
+    QApplication::processEvents();
+    widget.repaint();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+
+    const fs::path dir =
+        fs::temp_directory_path() / ("trelm-bench-window-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string list = (dir / "list.txt").string();
+    writePriceListFile(list, std::uint64_t(lines), 1, false);
+    const double fileMiB = double(fs::file_size(list)) / (1024.0 * 1024.0);
+    std::printf("price list          %ld lines, %.1f MiB\n", lines, fileMiB);
+
+    // The table alone, for comparison.
+    double tableMiB = 0;
+    {
+        const double before = residentMiB();
+        TCsvDataSet table;
+        setupPriceListTable(table);
+        table.setFileName((dir / "alone.csv").string());
+        table.setSavesChanges(false);
+        table.open();
+        importFile(table, list, nullptr, '.');
+        tableMiB = residentMiB() - before;
+        table.close();
+    }
+    malloc_trim(0);
+
+    NoDialogs dialogs;
+    NoOpener opener;
+    PrintingReporter reporter;
+    MainWindowServices services;
+    services.workingFilePath = (dir / "TD.csv").string();
+    services.fileDialogs = &dialogs;
+    services.fileOpener = &opener;
+    services.errorReporter = &reporter;
+    const double baseMiB = residentMiB();
+    TFORM_TRELMIMPORT window(services);
+    window.show();
+    settle(window);
+    GridView& view = window.gridView();
+
+    const double importTime = seconds([&] {
+        window.importFile(list);
+        settle(window);
+    });
+    const double windowMiB = residentMiB() - baseMiB;
+    std::printf("import in window    %.3f s\n", importTime);
+    std::printf("status after import \"%s\"\n",
+                window.statusPanel(1)->text().toLatin1().constData());
+
+    const double top = seconds([&] {
+        view.scrollToTop();
+        settle(view);
+    });
+    const double end = seconds([&] {
+        view.scrollToBottom();
+        settle(view);
+    });
+    const double page = seconds([&] {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() - 25);
+        settle(view);
+    });
+    std::printf("scroll to top       %.3f s\n", top);
+    std::printf("scroll to end       %.3f s\n", end);
+    std::printf("scroll one page     %.3f s\n", page);
+
+    const double sort = seconds([&] {
+        window.dbGrid1TitleClick(*window.dbGrid1().columnByFieldName("NUMMER"));
+        settle(view);
+    });
+    const double sortAgain = seconds([&] {
+        window.dbGrid1TitleClick(*window.dbGrid1().columnByFieldName("UVP"));
+        settle(view);
+    });
+    std::printf("title click NUMMER  %.3f s\n", sort);
+    std::printf("title click UVP     %.3f s\n", sortAgain);
+
+    auto statusText = [&window] { return window.statusPanel(1)->text().toStdString(); };
+    const double move = seconds([&] {
+        view.setCurrentIndex(view.model()->index(int(lines / 2), 1));
+        settle(view);
+    });
+    std::printf("status, click row   %.3f s  \"%s\"\n", move, statusText().c_str());
+    const double last = seconds([&] {
+        window.data().last();
+        settle(view);
+    });
+    std::printf("status, to last row %.3f s  \"%s\"\n", last, statusText().c_str());
+
+    std::printf("memory: table alone %.1f MiB, table in window %.1f MiB, window's share %.1f MiB"
+                " (target: import target + 100 MiB)\n",
+                tableMiB, windowMiB, windowMiB - tableMiB);
+
+    const double close = seconds([&] { window.close(); });
+    std::printf("close (write + delete working file) %.3f s, working file left: %s\n", close,
+                fs::exists(dir / "TD.csv") ? "yes" : "no");
+    fs::remove_all(dir);
+    return 0;
+}

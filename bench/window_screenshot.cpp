@@ -1,0 +1,90 @@
+// trelm-window-screenshot: renders the main window with price lists loaded
+// into a PNG, for the README's picture.
+//
+//   trelm-window-screenshot OUT.png [PRICELIST ...]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. The
+// working file goes to a temporary directory; the user's files are not
+// touched. The NUMMER title is clicked once (descending, with its marker)
+// and the third row selected, so the picture shows the grid at work.
+
+#include "app/error_report.h"
+#include "app/file_dialogs.h"
+#include "app/file_opener.h"
+#include "app/grid_view.h"
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class NoDialogs : public FileDialogs {
+public:
+    std::optional<std::string> openFileName() override { return std::nullopt; }
+    bool executeSave(SaveDialogSettings&) override { return false; }
+};
+
+class NoOpener : public FileOpener {
+public:
+    void open(const std::string&) override {}
+};
+
+class PrintingReporter : public ErrorReporter {
+public:
+    void report(const std::string& message) override {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: trelm-window-screenshot OUT.png [PRICELIST ...]\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("trelm-screenshot-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+
+    NoDialogs dialogs;
+    NoOpener opener;
+    PrintingReporter reporter;
+    MainWindowServices services;
+    services.workingFilePath = (dir / "TD.csv").string();
+    for (int i = 2; i < argc; ++i)
+        services.arguments.emplace_back(argv[i]);
+    services.fileDialogs = &dialogs;
+    services.fileOpener = &opener;
+    services.errorReporter = &reporter;
+
+    bool saved = false;
+    {
+        TFORM_TRELMIMPORT window(services);
+        window.show();
+        QApplication::processEvents();
+        if (TColumn* column = window.dbGrid1().columnByFieldName("NUMMER"))
+            window.dbGrid1TitleClick(*column);
+        GridView& view = window.gridView();
+        if (view.model()->rowCount() > 2)
+            view.selectRow(2);
+        QApplication::processEvents();
+        saved = window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+        window.close();
+    }
+    fs::remove_all(dir);
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "app/application.h"
+
+#include "app/error_report.h"
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("trelm-viewer"));
+    setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+}
+
+void TApplication::report(const char* message) {
+    if (m_reporter) {
+        m_reporter->report(message);
+        return;
+    }
+    MessageBoxErrorReporter(activeWindow()).report(message);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        report(error.what());
+    } catch (...) {
+        report("Unknown error");
+    }
+    return false;
+}

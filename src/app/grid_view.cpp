@@ -1,0 +1,352 @@
+#include "app/grid_view.h"
+
+#include "app/grid_header.h"
+#include "app/price_list_model.h"
+#include "grid/color.h"
+#include "grid/db_grid.h"
+#include "grid/font.h"
+#include "table/csv_data_set.h"
+
+#include <QAbstractButton>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor toQColor(TColor color) {
+    const TColor rgb = colorToRgb(color);
+    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+// Restores a flag when the scope ends.
+class SyncGuard {
+public:
+    explicit SyncGuard(bool& flag)
+        : m_flag(flag)
+        , m_old(flag) {
+        m_flag = true;
+    }
+    ~SyncGuard() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+// Paints the alternate row colour by screen row and answers tooltips for
+// cut-off cells.
+class GridView::RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(GridView& view)
+        : QStyledItemDelegate(&view)
+        , m_view(view) {}
+
+    bool textFits(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        if (item.text.isEmpty())
+            return true;
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : m_view.style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect available = textRect.adjusted(margin, 0, -margin, 0);
+        const QFontMetrics metrics(item.font);
+        const QRect needed =
+            metrics.boundingRect(QRect(available.topLeft(), QSize(available.width(), 1 << 20)),
+                                 int(item.displayAlignment) | Qt::TextWordWrap, item.text);
+        return needed.width() <= available.width() && needed.height() <= available.height();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_view.isAlternateRow(index.row()))
+            option->backgroundBrush = toQColor(m_view.grid().alternateRowColor());
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (index.isValid() && !textFits(option, index)) {
+            QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(),
+                               view->visualRect(index));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+
+private:
+    GridView& m_view;
+};
+
+QFont GridView::toQFont(const TFont& font) {
+    QFont result(QString::fromStdString(resolveFontName(font.name)));
+    // Points at 96 pixels per inch; a negative size is a character height.
+    const int pixels = font.size < 0 ? -font.size : int(std::lround(font.size * 96.0 / 72.0));
+    result.setPixelSize(std::max(1, pixels));
+    result.setBold(font.bold);
+    result.setItalic(font.italic);
+    result.setUnderline(font.underline);
+    result.setStrikeOut(font.strikeOut);
+    return result;
+}
+
+GridView::GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent)
+    : QTableView(parent)
+    , m_grid(grid)
+    , m_model(model) {
+    m_header = new GridHeader(this);
+    setHorizontalHeader(m_header);
+    setModel(&m_model);
+    setItemDelegate(new RowDelegate(*this));
+
+    setSortingEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setAlternatingRowColors(false);
+    setShowGrid(true);
+
+    const QFont cellFont = toQFont(m_grid.font());
+    setFont(cellFont);
+    m_header->setFont(toQFont(m_grid.titleFont()));
+    // Default widths count characters as wide as a digit, so numbers fit.
+    m_grid.setAverageCharWidth(QFontMetrics(cellFont).horizontalAdvance(QLatin1Char('0')));
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, toQColor(m_grid.color()));
+    colours.setColor(QPalette::Text, toQColor(m_grid.font().color));
+    setPalette(colours);
+
+    // The indicator column: fixed rows sized by the cell font.
+    QHeaderView* indicator = verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(QFontMetrics(cellFont).height() + 4);
+    indicator->setMinimumSectionSize(QFontMetrics(cellFont).height() + 4);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    indicator->setHighlightSections(false);
+    indicator->setSectionsClickable(false);
+    indicator->setFixedWidth(16);
+
+    m_header->setStretchLastSection(true);
+    m_header->setSectionResizeMode(QHeaderView::Interactive);
+    m_header->setFieldOfSection([this](int logical) -> const TField* {
+        const TColumn* column = m_model.columnAt(logical);
+        return column ? column->field() : nullptr;
+    });
+
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (const TColumn* column = m_model.columnAt(logical))
+            emit titleClicked(column->index());
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, &GridView::sectionMoved);
+    connect(m_header, &QHeaderView::sectionResized, this, &GridView::sectionResized);
+    connect(&m_model, &PriceListModel::currentRecordChanged, this, &GridView::followTableCursor);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &GridView::syncFromGrid);
+    // The banding belongs to screen rows: a scroll changes every row's colour.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+
+    // The corner button selects all by default; here it opens the chooser.
+    m_cornerButton = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_cornerButton) {
+        disconnect(m_cornerButton, nullptr, this, nullptr);
+        connect(m_cornerButton, &QAbstractButton::clicked, this, &GridView::cornerClicked);
+        m_cornerButton->installEventFilter(this);
+    }
+
+    syncFromGrid();
+    followTableCursor(m_model.currentRow());
+}
+
+void GridView::reportError(const std::exception& error) {
+    if (m_onError)
+        m_onError(error);
+}
+
+bool GridView::isAlternateRow(int row) const {
+    const int top = rowAt(0);
+    return top >= 0 && ((row - top) & 1) != 0;
+}
+
+bool GridView::cellTextCutOff(const QModelIndex& index) const {
+    if (!index.isValid())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    auto* delegate = static_cast<RowDelegate*>(itemDelegate());
+    return !delegate->textFits(option, index);
+}
+
+void GridView::syncFromGrid() {
+    const SyncGuard guard(m_syncing);
+    // Visual order = grid order.
+    for (int i = 0; i < m_grid.columnCount(); ++i) {
+        const int logical = m_model.sectionOf(&m_grid.column(i));
+        if (logical < 0)
+            continue;
+        const int visual = m_header->visualIndex(logical);
+        if (visual != i)
+            m_header->moveSection(visual, i);
+    }
+    for (int section = 0; section < m_model.columnCount(); ++section) {
+        const TColumn* column = m_model.columnAt(section);
+        setColumnHidden(section, !column->visible());
+    }
+    // Widths: the stretched last visible column keeps what the view gives it.
+    for (int section = 0; section < m_model.columnCount(); ++section) {
+        const TColumn* column = m_model.columnAt(section);
+        if (column->visible() && !m_header->isSectionHidden(section) &&
+            m_header->visualIndex(section) != m_header->count() - 1)
+            m_header->resizeSection(section, column->width());
+    }
+    // QHeaderView stretches the last visible section; re-apply so that it
+    // picks the new last one after a change of visibility.
+    m_header->setStretchLastSection(false);
+    m_header->setStretchLastSection(true);
+}
+
+void GridView::sectionMoved(int, int oldVisualIndex, int newVisualIndex) {
+    if (m_syncing)
+        return;
+    m_grid.moveColumn(oldVisualIndex, newVisualIndex);
+}
+
+void GridView::sectionResized(int logicalIndex, int, int newSize) {
+    if (m_syncing || newSize <= 0)
+        return;
+    if (TColumn* column = m_model.columnAt(logicalIndex))
+        column->setWidth(newSize);
+}
+
+void GridView::followTableCursor(int row) {
+    const QModelIndex current = currentIndex();
+    if (row < 0) {
+        if (current.isValid()) {
+            const SyncGuard guard(m_syncing);
+            selectionModel()->clearSelection();
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        return;
+    }
+    if (current.isValid() && current.row() == row)
+        return;
+    // The table moved by itself (import, sort, delete, clear): the old
+    // selection no longer names the same records.
+    const SyncGuard guard(m_syncing);
+    selectionModel()->clearSelection();
+    const int column = current.isValid() ? current.column() : m_header->logicalIndex(0);
+    const QModelIndex target = m_model.index(row, std::max(0, column));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    scrollTo(target);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+        return;
+    TCustomCsvDataSet* table = m_model.table();
+    const int row = m_model.tableRow(current.row());
+    if (!table || !table->active() || row < 0 || table->recNo() == row)
+        return;
+    try {
+        const SyncGuard guard(m_syncing);
+        table->setRecNo(row);
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+}
+
+std::vector<int> GridView::selectedModelRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void GridView::deleteCurrentOrSelectedRows() {
+    TCustomCsvDataSet* table = m_model.table();
+    if (!table || !table->active())
+        return;
+    if (table->state() == TDataSetState::dsInsert) {
+        // Deleting the pending record drops it.
+        table->deleteRecord();
+        return;
+    }
+    std::vector<int> rows;
+    for (const int row : selectedModelRows()) {
+        const int at = m_model.tableRow(row);
+        if (at >= 0)
+            rows.push_back(at);
+    }
+    if (rows.empty()) {
+        if (!table->isEmpty())
+            table->deleteRecord();
+        return;
+    }
+    table->disableControls();
+    try {
+        // From the last to the first, so the row numbers still to delete stay.
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (*it >= table->rowCount())
+                continue;
+            table->setRecNo(*it);
+            table->deleteRecord();
+        }
+    } catch (...) {
+        table->enableControls();
+        selectionModel()->clearSelection();
+        throw;
+    }
+    table->enableControls();
+    selectionModel()->clearSelection();
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+        try {
+            deleteCurrentOrSelectedRows();
+        } catch (const std::exception& error) {
+            reportError(error);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cornerButton && event->type() == QEvent::Paint) {
+        // Let the button draw itself, then add the chooser's triangle.
+        static_cast<QObject*>(m_cornerButton)->event(event);
+        QPainter painter(m_cornerButton);
+        const QRect area = m_cornerButton->rect();
+        const QPointF centre = QRectF(area).center();
+        QPolygonF triangle;
+        triangle << QPointF(centre.x() - 3.5, centre.y() - 2)
+                 << QPointF(centre.x() + 3.5, centre.y() - 2)
+                 << QPointF(centre.x(), centre.y() + 2);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_cornerButton->palette().color(QPalette::ButtonText));
+        painter.drawPolygon(triangle);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QTableView>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class GridHeader;
+class PriceListModel;
+class QAbstractButton;
+class TDBGrid;
+struct TFont;
+
+// The Qt view of the window's TDBGrid. It displays that same grid object:
+// column order, visibility and widths live in the TDBGrid, because the
+// exporters read them there.
+//
+// - Columns: the header's visual order always equals the grid's column order;
+//   a section the user moves moves the grid's column; hidden sections are the
+//   grid's invisible columns; a section the user resizes sets the column's
+//   width. The last visible column stretches over the room the indicator and
+//   the other columns leave, also after resizes and changes of visibility.
+// - Rows: whole rows are selected; a plain click selects the clicked row,
+//   Ctrl-click adds or removes one, Shift-click selects a range. The table's
+//   cursor follows the current row (userMovedTo), and the current row follows
+//   the table's cursor when the table moves it (import, sort, delete).
+// - Look: every second row counted from the top row on screen is painted in
+//   the grid's alternate row colour; the vertical header is the indicator
+//   column (current row, "*" while inserting); cell text wraps at word
+//   boundaries; a cell or title whose text is cut off shows it as a tooltip.
+// - Title clicks go to the window (titleClicked); Qt's own sorting is off.
+// - The top-left corner shows a small downward triangle; a click on it asks
+//   for the column chooser (cornerClicked).
+// - Ctrl+Delete deletes the current row, or the selected rows when rows are
+//   selected, without asking. No cell can be edited.
+// The grid and the model are not owned and outlive the view.
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    using ErrorHandler = std::function<void(const std::exception& error)>;
+
+    GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent = nullptr);
+
+    TDBGrid& grid() const { return m_grid; }
+    PriceListModel& priceListModel() const { return m_model; }
+    GridHeader* titleHeader() const { return m_header; }
+    QAbstractButton* cornerButton() const { return m_cornerButton; }
+
+    // Errors of the grid's own commands (Ctrl+Delete, moving the cursor).
+    void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
+
+    // Applies the grid's column order, visibility and widths to the view.
+    void syncFromGrid();
+    // Deletes the selected rows, or the current row when none is selected.
+    // Raises what the table's delete raises.
+    void deleteCurrentOrSelectedRows();
+    // The model rows selected now, ascending.
+    std::vector<int> selectedModelRows() const;
+    // Whether the text of the cell at `index` does not fit its cell.
+    bool cellTextCutOff(const QModelIndex& index) const;
+    // Whether model row `row` is painted in the alternate row colour now.
+    bool isAlternateRow(int row) const;
+
+    static QFont toQFont(const TFont& font);
+
+signals:
+    void titleClicked(int gridColumnIndex);
+    void cornerClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class RowDelegate;
+    void followTableCursor(int row);
+    void sectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void sectionResized(int logicalIndex, int oldSize, int newSize);
+    void reportError(const std::exception& error);
+
+    TDBGrid& m_grid;
+    PriceListModel& m_model;
+    GridHeader* m_header = nullptr;
+    QAbstractButton* m_cornerButton = nullptr;
+    ErrorHandler m_onError;
+    // Set while the view changes itself to match the grid or the table, so
+    // that the change is not applied back.
+    bool m_syncing = false;
+};

@@ -1,0 +1,40 @@
+// trelm-viewer: the price-list viewer's program entry. The command line is
+// read first (cli/run_command_line.h): --help, --version and the batch mode
+// (--export) run without a window; otherwise every argument names a price
+// list to import at start-up.
+
+#include "app/application.h"
+#include "app/locale_settings.h"
+#include "app/main_window.h"
+#include "app/qt_clipboard.h"
+#include "app/working_file_location.h"
+#include "cli/run_command_line.h"
+#include "db/format_settings.h"
+
+#include <QFile>
+#include <QLocale>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> exitCode = runCommandLine(argc, argv, std::cout, std::cerr))
+        return *exitCode;
+
+    TApplication application(argc, argv);
+    setFormatSettings(formatSettingsFromLocale(QLocale::system()));
+    QtClipboard clipboard;
+    setClipboard(&clipboard);
+
+    MainWindowServices services;
+    services.workingFilePath = defaultWorkingFilePath();
+    for (int i = 1; i < argc; ++i)
+        services.arguments.emplace_back(argv[i]);
+
+    int result = 0;
+    {
+        TFORM_TRELMIMPORT window(std::move(services));
+        window.show();
+        result = application.exec();
+    }
+    setClipboard(nullptr);
+    return result;
+}

@@ -1,0 +1,338 @@
+#include "app/main_window.h"
+
+#include "app/codepage.h"
+#include "app/column_chooser.h"
+#include "app/error_report.h"
+#include "app/export_formats.h"
+#include "app/file_opener.h"
+#include "app/grid_header.h"
+#include "app/grid_view.h"
+#include "app/price_list_model.h"
+#include "app/progress_dialog.h"
+#include "app/wait_cursor.h"
+#include "db/format_settings.h"
+#include "grid/font.h"
+#include "grid/price_list_grid.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#ifndef TRELM_VERSION
+#define TRELM_VERSION "0.0.0"
+#endif
+
+namespace {
+
+// The window's settings.
+constexpr const char* kCaption = "Trelm Datei-Format Import";
+constexpr int kLeft = 315;
+constexpr int kTop = 194;
+constexpr int kWidth = 696;
+constexpr int kHeight = 480;
+constexpr int kStatusPanel0Width = 350;
+// Button face of the classic desktop colours.
+const QColor kButtonFace(0xD4, 0xD0, 0xC8);
+
+// The sort list applied when the table opens.
+constexpr const char* kInitialSort = "Nummer,Bezeichnung";
+
+// The title marker of a sort direction, indexed by SortAscending.
+constexpr std::array<TSortMarker, 2> kMarkerOfDirection = {TSortMarker::smDown, TSortMarker::smUp};
+
+} // namespace
+
+template <class Command> void TFORM_TRELMIMPORT::guarded(Command&& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        reportError(error.what());
+    } catch (...) {
+        reportError("Unknown error");
+    }
+}
+
+TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* parent)
+    : QMainWindow(parent)
+    , TComponent(nullptr)
+    , m_services(std::move(services)) {
+    setName("FORM_TRELMIMPORT");
+    if (!m_services.fileDialogs) {
+        m_ownDialogs = std::make_unique<QtFileDialogs>(this);
+        m_services.fileDialogs = m_ownDialogs.get();
+    }
+    if (!m_services.fileOpener) {
+        m_ownOpener = std::make_unique<DesktopFileOpener>();
+        m_services.fileOpener = m_ownOpener.get();
+    }
+    if (!m_services.errorReporter) {
+        m_ownReporter = std::make_unique<MessageBoxErrorReporter>(this);
+        m_services.errorReporter = m_ownReporter.get();
+    }
+    if (!m_services.waitCursor) {
+        m_ownWaitCursor = std::make_unique<OverrideWaitCursor>();
+        m_services.waitCursor = m_ownWaitCursor.get();
+    }
+    m_exportClasses = m_services.exportClasses.value_or(programExportClasses());
+
+    // The window.
+    setWindowTitle(QString::fromLatin1(kCaption));
+    QFont windowFont(QString::fromStdString(resolveFontName("MS Sans Serif")));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kButtonFace);
+    colours.setColor(QPalette::Button, kButtonFace);
+    setPalette(colours);
+    resize(kWidth, kHeight);
+    move(kLeft, kTop);
+
+    // The table, its data source and the grid.
+    setupPriceListTable(m_data);
+    m_dataSource1.setDataSet(&m_data);
+    m_dataSource1.setAutoEdit(false);
+    m_dataSource1.setOnDataChange([this](TDataSource&, TField*) { dataSource1DataChange(); });
+    m_dbGrid1 = std::make_unique<TDBGrid>(this);
+    m_dbGrid1->setName("DBGrid1");
+    setupPriceListGrid(*m_dbGrid1);
+    m_dbGrid1->setDataSource(&m_dataSource1);
+
+    m_model = std::make_unique<PriceListModel>(*m_dbGrid1);
+    m_view = new GridView(*m_dbGrid1, *m_model, this);
+    m_view->setObjectName(QStringLiteral("DBGrid1"));
+    m_view->setErrorHandler([this](const std::exception& error) { reportError(error.what()); });
+    m_view->titleHeader()->setMarkerQuery(
+        [this](const TField& field) { return dbGrid1GetBtnParams(field); });
+    connect(m_view, &GridView::titleClicked, this, [this](int gridColumn) {
+        guarded([&] { dbGrid1TitleClick(m_dbGrid1->column(gridColumn)); });
+    });
+    connect(m_view, &GridView::cornerClicked, this, &TFORM_TRELMIMPORT::openColumnChooser);
+    setCentralWidget(m_view);
+
+    m_progressDialog1 = std::make_unique<TProgressDialog>(this);
+    m_progressDialog1->setObjectName(QStringLiteral("ProgressDialog1"));
+    m_progressDialog1->setShowCancel(false);
+    m_progressDialog1->setScreenPosition(TScreenPosition::poDesktopCenter);
+    m_progressDialog1->setInterval(200);
+
+    m_saveDialog1.filter = ExportFilter;
+    m_saveDialog1.filterIndex = 1;
+    m_saveDialog1.fileName = ExportDefaultFileName;
+    m_saveDialog1.defaultExt = ExportDefaultExt;
+
+    buildMenu();
+    buildStatusBar();
+
+    formCreate();
+}
+
+TFORM_TRELMIMPORT::~TFORM_TRELMIMPORT() {
+    // A window destroyed without its close still leaves no working file.
+    if (!m_shutDown) {
+        try {
+            m_data.setSavesChanges(!m_closeFailed);
+            m_data.close();
+            if (m_tableOpened) {
+                std::error_code error;
+                std::filesystem::remove(m_data.fileName(), error);
+            }
+        } catch (...) {
+        }
+    }
+    // The view refers to the model and the grid: it goes first.
+    delete m_view;
+    m_view = nullptr;
+    m_model.reset();
+}
+
+void TFORM_TRELMIMPORT::buildMenu() {
+    QMenu* file1 = menuBar()->addMenu(QStringLiteral("File"));
+    m_openFile1 = file1->addAction(QStringLiteral("Open File ..."));
+    m_openFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_openFile1, &QAction::triggered, this, &TFORM_TRELMIMPORT::openFile1Click);
+    m_export1 = file1->addAction(QStringLiteral("Export..."));
+    m_export1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_export1, &QAction::triggered, this, &TFORM_TRELMIMPORT::export1Click);
+    file1->addSeparator();
+    m_exit1 = file1->addAction(QStringLiteral("Exit"));
+    m_exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Exit closes the window the normal way, through formClose.
+    connect(m_exit1, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* options1 = menuBar()->addMenu(QStringLiteral("Options"));
+    m_mnuOpenFile = options1->addAction(QStringLiteral("Open file after export"));
+    m_mnuOpenFile->setCheckable(true);
+    m_mnuOpenFile->setChecked(true);
+    options1->addSeparator();
+    m_cleartable1 = options1->addAction(QStringLiteral("Clear Table"));
+    m_cleartable1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    connect(m_cleartable1, &QAction::triggered, this, &TFORM_TRELMIMPORT::cleartable1Click);
+
+    QMenu* help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_help = help1->addAction(QStringLiteral("About Viewer..."));
+    connect(m_help, &QAction::triggered, this, &TFORM_TRELMIMPORT::showAbout);
+}
+
+void TFORM_TRELMIMPORT::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_panels[0]->setFixedWidth(kStatusPanel0Width);
+    bar->addWidget(m_panels[0]);
+    bar->addWidget(m_panels[1], 1);
+}
+
+void TFORM_TRELMIMPORT::showAbout() {
+    QMessageBox::about(this, QString::fromLatin1(ApplicationTitle),
+                       QStringLiteral("<b>trelm-viewer</b> %1<br>%2")
+                           .arg(QStringLiteral(TRELM_VERSION), tr("Viewer for Trelm price lists")));
+}
+
+void TFORM_TRELMIMPORT::reportError(const std::string& message) {
+    m_services.errorReporter->report(message);
+}
+
+// --- Start-up and shutdown -------------------------------------------------------------
+
+void TFORM_TRELMIMPORT::formCreate() {
+    try {
+        m_data.setFileName(m_services.workingFilePath);
+        m_data.setCaseInsensitive(true);
+        openTable();
+        for (const std::string& argument : m_services.arguments) {
+            std::error_code error;
+            const auto status = std::filesystem::status(argument, error);
+            if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+                continue;
+            importFile(argument);
+        }
+    } catch (const std::exception& error) {
+        reportError(error.what());
+    }
+}
+
+void TFORM_TRELMIMPORT::openTable() {
+    m_data.open();
+    m_tableOpened = true;
+    m_data.sort(kInitialSort, true);
+    m_dataSource1.setDataSet(&m_data);
+}
+
+bool TFORM_TRELMIMPORT::formClose() {
+    if (m_closeFailed) {
+        // The second request ends the run without writing again.
+        m_data.setSavesChanges(false);
+        try {
+            m_data.close();
+        } catch (...) {
+        }
+    } else {
+        try {
+            m_data.close();
+        } catch (const std::exception& error) {
+            reportError(error.what());
+            m_closeFailed = true;
+            return false;
+        }
+    }
+    if (m_tableOpened) {
+        std::error_code error;
+        std::filesystem::remove(m_data.fileName(), error);
+    }
+    m_shutDown = true;
+    return true;
+}
+
+void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
+    if (m_shutDown || formClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
+    ::importFile(m_data, fileName, m_services.waitCursor, formatSettings().decimalSeparator);
+}
+
+void TFORM_TRELMIMPORT::openFile1Click() {
+    const std::optional<std::string> fileName = m_services.fileDialogs->openFileName();
+    if (!fileName)
+        return;
+    guarded([&] { importFile(*fileName); });
+}
+
+void TFORM_TRELMIMPORT::cleartable1Click() {
+    guarded([&] {
+        m_data.disableControls();
+        try {
+            m_data.clearTable();
+        } catch (...) {
+            m_data.enableControls();
+            throw;
+        }
+        m_data.enableControls();
+    });
+}
+
+void TFORM_TRELMIMPORT::dataSource1DataChange() {
+    m_panels[0]->setText(QStringLiteral(" "));
+    const int recNo = m_data.recNo();
+    if (recNo < 0) {
+        m_panels[1]->setText(QStringLiteral("  Inserting..."));
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "  %d of %d", recNo + 1, m_data.recordCount());
+    m_panels[1]->setText(QString::fromLatin1(text));
+}
+
+// --- Title-click sorting -----------------------------------------------------------------------
+
+void TFORM_TRELMIMPORT::dbGrid1TitleClick(const TColumn& column) {
+    const std::string field = column.fieldName();
+    if (field == m_sortedField)
+        m_sortAscending = !m_sortAscending;
+    else
+        m_sortAscending = false;
+    // A failing sort leaves the marker where it was.
+    m_data.sort(field, m_sortAscending);
+    m_sortedField = field;
+    m_view->titleHeader()->viewport()->update();
+}
+
+TSortMarker TFORM_TRELMIMPORT::dbGrid1GetBtnParams(const TField& field) const {
+    if (field.fieldName() == m_sortedField)
+        return kMarkerOfDirection[m_sortAscending ? 1 : 0];
+    return TSortMarker::smNone;
+}
+
+// --- Column chooser
+// --------------------------------------------------------------------------------
+
+void TFORM_TRELMIMPORT::openColumnChooser() {
+    ColumnChooserDialog chooser(*m_dbGrid1, SelectColumnsDialogStrings{}, this);
+    chooser.setObjectName(QStringLiteral("SelectColumnsDialog"));
+    // Just below the top-left cell.
+    const QPoint below(0, m_view->horizontalHeader()->height());
+    chooser.move(m_view->mapToGlobal(below));
+    if (chooser.exec() == QDialog::Accepted)
+        m_view->syncFromGrid();
+}

@@ -1,0 +1,80 @@
+#include "cli/export_type.h"
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+struct ExportType {
+    std::string_view name;
+    TExportFormat format;
+    std::array<std::string_view, 3> extensions; // with the dot; "" fills up
+};
+
+// In the order of the save dialog's file types.
+constexpr std::array<ExportType, ExportFormatCount> kExportTypes = {{
+    {"word", TExportFormat::efWord, {".doc", ".docx", ".rtf"}},
+    {"excel", TExportFormat::efExcel, {".xls", ".xlsx", ""}},
+    {"html", TExportFormat::efHTML, {".htm", ".html", ""}},
+    {"csv", TExportFormat::efCSV, {".csv", ".txt", ""}},
+    {"xml", TExportFormat::efXML, {".xml", "", ""}},
+}};
+
+bool equalIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The extension of the name's last path component, dot included; empty
+// when it has none. A leading dot (".xlsx" as a whole name) is no extension.
+std::string_view extensionOf(std::string_view fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view base =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return base.substr(dot);
+}
+
+} // namespace
+
+std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName) {
+    for (const ExportType& type : kExportTypes)
+        if (equalIgnoreCase(type.name, typeName))
+            return type.format;
+    return std::nullopt;
+}
+
+std::optional<TExportFormat> exportFormatOfFileName(std::string_view fileName) {
+    const std::string_view extension = extensionOf(fileName);
+    if (extension.empty())
+        return std::nullopt;
+    for (const ExportType& type : kExportTypes)
+        for (std::string_view known : type.extensions)
+            if (!known.empty() && equalIgnoreCase(known, extension))
+                return type.format;
+    return std::nullopt;
+}
+
+std::string exportTypeName(TExportFormat format) {
+    for (const ExportType& type : kExportTypes)
+        if (type.format == format)
+            return std::string(type.name);
+    return {};
+}
+
+std::string exportTypeNameList() {
+    std::string list;
+    for (std::size_t i = 0; i < kExportTypes.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == kExportTypes.size() ? " or " : ", ";
+        list += kExportTypes[i].name;
+    }
+    return list;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "export/export_class.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The export types of the command line and the file extensions that imply
+// them when no type is given:
+//
+//   type    format   extensions (letter case ignored)
+//   word    efWord   .doc .docx .rtf
+//   excel   efExcel  .xls .xlsx
+//   html    efHTML   .htm .html
+//   csv     efCSV    .csv .txt
+//   xml     efXML    .xml
+
+// The format of a type name ("word", "Excel", ...; letter case ignored);
+// nullopt for any other text.
+std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName);
+
+// The format that the extension of fileName implies; nullopt when the name
+// has no extension or one of no format.
+std::optional<TExportFormat> exportFormatOfFileName(std::string_view fileName);
+
+// The lower-case type name of a format ("word", "excel", ...).
+std::string exportTypeName(TExportFormat format);
+
+// "word, excel, html, csv or xml", for messages and the help text.
+std::string exportTypeNameList();

@@ -1,0 +1,42 @@
+#include "cli/number_locale.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+namespace {
+
+bool isSingleAscii(std::string_view text) {
+    return text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] > ' ';
+}
+
+bool isBlank(std::string_view text) {
+    return text == " " || text == "\xC2\xA0" || text == "\xE2\x80\xAF" || text == "\xA0";
+}
+
+} // namespace
+
+FormatSettings formatSettingsFromLocaleTexts(std::string_view decimal, std::string_view thousands) {
+    FormatSettings settings;
+    settings.decimalSeparator = isSingleAscii(decimal) ? decimal[0] : '.';
+    if (thousands.empty())
+        settings.thousandSeparator = ',';
+    else if (isBlank(thousands))
+        settings.thousandSeparator = ' ';
+    else if (isSingleAscii(thousands))
+        settings.thousandSeparator = thousands[0];
+    else
+        settings.thousandSeparator = ' ';
+    if (settings.thousandSeparator == settings.decimalSeparator)
+        settings.thousandSeparator = settings.decimalSeparator == '.' ? ',' : '.';
+    return settings;
+}
+
+FormatSettings formatSettingsFromEnvironment() {
+    const locale_t locale = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return FormatSettings();
+    const FormatSettings settings = formatSettingsFromLocaleTexts(
+        ::nl_langinfo_l(RADIXCHAR, locale), ::nl_langinfo_l(THOUSEP, locale));
+    ::freelocale(locale);
+    return settings;
+}

@@ -1,0 +1,97 @@
+#include "cli/staged_target.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "dir/" of a path, or "" for a name without a directory.
+std::string directoryPrefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The extension of the path's last component, dot included, or "".
+std::string extensionOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= start)
+        return {};
+    return path.substr(dot);
+}
+
+bool pathInUse(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+StagedTarget::StagedTarget(std::string target)
+    : m_target(std::move(target))
+    , m_physicalTarget(m_target) {
+    struct stat info {};
+    if (::lstat(m_target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(m_target.c_str(), resolved) != nullptr)
+            m_physicalTarget = resolved;
+    }
+    if (::stat(m_physicalTarget.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(EISDIR));
+        if (!S_ISREG(info.st_mode)) {
+            m_writeName = m_physicalTarget;
+            return;
+        }
+        // A write-protected file is refused as the window's export refuses it.
+        if (::access(m_physicalTarget.c_str(), W_OK) != 0)
+            throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(errno));
+        m_targetExists = true;
+        m_targetMode = info.st_mode & 07777;
+    }
+
+    const std::string prefix =
+        directoryPrefix(m_physicalTarget) + ".trelm-viewer-" + std::to_string(::getpid()) + "-";
+    const std::string extension = extensionOf(m_physicalTarget);
+    for (unsigned n = 0;; ++n) {
+        m_writeName = prefix + std::to_string(n) + extension;
+        if (!pathInUse(m_writeName))
+            break;
+    }
+}
+
+StagedTarget::~StagedTarget() {
+    if (!m_committed && !isDirect())
+        ::unlink(m_writeName.c_str());
+}
+
+void StagedTarget::commit() {
+    if (isDirect()) {
+        m_committed = true;
+        return;
+    }
+    if (m_targetExists)
+        ::chmod(m_writeName.c_str(), m_targetMode);
+    if (::rename(m_writeName.c_str(), m_physicalTarget.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(m_writeName.c_str());
+        m_committed = true;
+        throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(error));
+    }
+    m_committed = true;
+}
+
+std::string StagedTarget::describe(std::string message) const {
+    if (isDirect() || m_writeName.empty())
+        return message;
+    for (std::size_t at = message.find(m_writeName); at != std::string::npos;
+         at = message.find(m_writeName, at + m_target.size()))
+        message.replace(at, m_writeName.size(), m_target);
+    return message;
+}

@@ -1,0 +1,41 @@
+#include "field_defs.h"
+
+#include "db_error.h"
+
+#include <cctype>
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TFieldDef& TFieldDefs::add(const std::string& name, TFieldType dataType, int size, bool required) {
+    if (find(name))
+        throw EDatabaseError("A component named " + name + " already exists");
+    m_items.push_back(std::make_unique<TFieldDef>(name, dataType, size, required, count() + 1));
+    m_updated = true;
+    return *m_items.back();
+}
+
+void TFieldDefs::clear() {
+    m_items.clear();
+    m_updated = true;
+}
+
+const TFieldDef* TFieldDefs::find(const std::string& name) const {
+    for (const auto& item : m_items) {
+        if (sameName(item->name(), name))
+            return item.get();
+    }
+    return nullptr;
+}

@@ -1,0 +1,56 @@
+#include "automation_object.h"
+
+#include "ole_error.h"
+
+const char* invokeKindName(InvokeKind kind) {
+    switch (kind) {
+    case InvokeKind::Get:
+        return "get";
+    case InvokeKind::Put:
+        return "put";
+    case InvokeKind::Method:
+        return "method";
+    }
+    return "?";
+}
+
+bool sameOleName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+OleVariant AutomationObject::get(std::string_view name, ArgList args) {
+    return dispatch(name, InvokeKind::Get, args, {});
+}
+
+void AutomationObject::put(std::string_view name, OleArg value) {
+    dispatch(name, InvokeKind::Put, std::span<const OleArg>(&value, 1), {});
+}
+
+OleVariant AutomationObject::call(std::string_view name, ArgList args, NamedArgList named) {
+    return dispatch(name, InvokeKind::Method, args, named);
+}
+
+OleVariant AutomationObject::dispatch(std::string_view name, InvokeKind kind,
+                                      std::span<const OleArg> args,
+                                      std::span<const NamedArg> named) {
+    // Keeps the object alive for the call even when the call releases the
+    // caller's last reference (a method that quits its own server).
+    const auto self = weak_from_this().lock();
+    try {
+        return invoke(name, kind, args, named);
+    } catch (const AutomationFault& fault) {
+        throw EOleError(oleErrorMessage(fault.code(), fault.description(), name), fault.code());
+    } catch (const EOleError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw EOleError(oleErrorMessage(OleCode::exception, error.what(), name),
+                        OleCode::exception);
+    }
+}

@@ -1,0 +1,62 @@
+#include "dispatch_object.h"
+
+#include "ole_error.h"
+
+#include <array>
+#include <stdexcept>
+
+const DispatchObject::Member* DispatchObject::MemberTable::find(std::string_view name) const {
+    for (const Member& member : m_members) {
+        if (sameOleName(member.name, name))
+            return &member;
+    }
+    return nullptr;
+}
+
+void DispatchObject::MemberTable::add(Member member) {
+    if (member.params.size() > maxParams || member.required > member.params.size())
+        throw std::invalid_argument("DispatchObject: bad parameter list of " + member.name);
+    m_members.push_back(std::move(member));
+}
+
+OleVariant DispatchObject::invoke(std::string_view name, InvokeKind kind,
+                                  std::span<const OleArg> args, std::span<const NamedArg> named) {
+    checkAvailable();
+    const Member* member = m_table->find(name);
+    if (!member)
+        throw AutomationFault::unknownName();
+    if (kind == InvokeKind::Put) {
+        if (!member->writer)
+            throw AutomationFault(OleCode::memberNotFound);
+        if (!named.empty())
+            throw AutomationFault(OleCode::noNamedArgs);
+        if (args.size() != 1)
+            throw AutomationFault(OleCode::badParamCount);
+        member->writer(*this, args[0].value());
+        return {};
+    }
+
+    // Binds the arguments to the parameters.
+    const std::size_t count = member->params.size();
+    if (args.size() > count)
+        throw AutomationFault(OleCode::badParamCount);
+    std::array<OleVariant, maxParams> values;
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = i < args.size() ? args[i].value() : OleVariant::missing();
+    for (const NamedArg& arg : named) {
+        std::size_t index = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (sameOleName(member->params[i], arg.name))
+                index = i;
+        }
+        // A name that matches no parameter, or one already given by position.
+        if (index == count || index < args.size())
+            throw AutomationFault(OleCode::paramNotFound);
+        values[index] = arg.value.value();
+    }
+    for (std::size_t i = 0; i < member->required; ++i) {
+        if (values[i].isMissing())
+            throw AutomationFault(OleCode::paramNotOptional);
+    }
+    return member->reader(*this, std::span<const OleVariant>(values.data(), count));
+}

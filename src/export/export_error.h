@@ -1,0 +1,13 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The exporters' error: a missing grid or table ("No grid assigned",
+// "Dataset or DataSource unassigned"), a clipboard that cannot be opened.
+// Like every error of the system it carries its message text only.
+class EExportDBGridException : public std::runtime_error {
+public:
+    explicit EExportDBGridException(const std::string& message)
+        : std::runtime_error(message) {}
+};

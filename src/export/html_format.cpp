@@ -1,0 +1,103 @@
+#include "export/html_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* alignmentName(TAlignment alignment) {
+    switch (alignment) {
+    case TAlignment::taLeftJustify:
+        return "left";
+    case TAlignment::taRightJustify:
+        return "right";
+    case TAlignment::taCenter:
+        return "center";
+    }
+    return "left";
+}
+
+std::string colorToHex(TColor color) {
+    const TColor rgb = colorToRgb(color);
+    char text[8];
+    std::snprintf(text, sizeof text, "%.2X%.2X%.2X", rgb & 0xFFu, (rgb >> 8) & 0xFFu,
+                  (rgb >> 16) & 0xFFu);
+    return text;
+}
+
+int htmlFontSize(int points) {
+    const long size = std::labs(static_cast<long>(points));
+    if (size <= 8)
+        return 1;
+    if (size <= 10)
+        return 2;
+    if (size <= 12)
+        return 3;
+    if (size <= 17)
+        return 4;
+    if (size <= 23)
+        return 5;
+    if (size <= 35)
+        return 6;
+    return 7;
+}
+
+std::string cssFontStyle(const TFont& font) {
+    std::string style;
+    if (font.bold)
+        style += "FONT-WEIGHT: bold; ";
+    if (font.italic)
+        style += "FONT-STYLE: italic; ";
+    if (font.underline && font.strikeOut)
+        style += "TEXT-DECORATION: underline line-through; ";
+    else if (font.underline)
+        style += "TEXT-DECORATION: underline; ";
+    else if (font.strikeOut)
+        style += "TEXT-DECORATION: line-through; ";
+    return style;
+}
+
+std::string fontTag(const TFont& font, std::string_view caption) {
+    std::string text(caption);
+    if (font.bold)
+        text = "<b>" + text + "</b>";
+    if (font.italic)
+        text = "<i>" + text + "</i>";
+    if (font.underline)
+        text = "<u>" + text + "</u>";
+    if (font.strikeOut)
+        text = "<s>" + text + "</s>";
+    return "<font face=\"" + resolveFontName(font.name) + "\" color=\"#" + colorToHex(font.color) +
+           "\" size=\"" + std::to_string(htmlFontSize(font.size)) + "\">" + text + "</font>";
+}
+
+namespace {
+
+char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::size_t at, std::string_view marker) {
+    for (std::size_t i = 0; i < marker.size(); ++i)
+        if (asciiUpper(text[at + i]) != asciiUpper(marker[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string replaceAllIgnoringCase(std::string_view text, std::string_view marker,
+                                   std::string_view replacement) {
+    if (marker.empty())
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= marker.size() && equalsIgnoringCase(text, i, marker)) {
+            result += replacement;
+            i += marker.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}

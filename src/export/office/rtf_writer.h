@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class WordDocument;
+
+// Writes a WordDocument as RTF 1.x, which every word processor opens, also
+// under a ".doc" name. Shape of the output (line ends CR LF):
+//   {\rtf1\ansi\ansicpg1252\deff0\uc1
+//   {\fonttbl{\f0\fnil\fcharset0 <font name>;}}
+//   {\colortbl;<the colours the table looks use>}
+//   \paperw<w>\paperh<h>\margl..\margr..\margt..\margb..[\landscape]
+//   \sectd[\lndscpsxn]\pgwsxn<w>\pghsxn<h> ...
+//   per paragraph:  \pard\plain\f0\fs<half points> <text>\par
+//   per table row:  \trowd\trgaph..\trleft0[\trhdr] <per cell: borders,
+//                   shading>\cellx<right edge> ... \pard\intbl\plain\f0\fs..
+//                   <text>\cell ... \row
+//   }
+// Text escaping: '\' '{' '}' become \\ \{ \}; a byte 0x80..0xFF becomes
+// \uN\'hh (N the Unicode code point of the Windows-1252 byte, hh the byte,
+// the fallback for readers without Unicode); TAB becomes \tab; CR, LF or
+// CR LF becomes \par; other control bytes are dropped.
+// Landscape swaps the A4 paper width and height and sets \landscape.
+
+// Writes the document to an open stream. Throws WordDocumentError when a
+// write fails (naming fileNameForErrors).
+void writeRtf(const WordDocument& document, std::FILE* out, const std::string& fileNameForErrors);
+
+// Writes the document to fileName through a temporary file in the target's
+// directory, renamed over the target only when complete. Throws
+// WordDocumentError when the file cannot be written; the target is then
+// left as it was.
+void writeRtf(const WordDocument& document, const std::string& fileName);

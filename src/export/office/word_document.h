@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The built-in word processor's document: what the "Word.Application" server
+// builds call by call and writes in SaveAs.
+//
+// Content model. A document is a sequence of blocks in reading order; each
+// block is a paragraph or a table. The sequence always ends with a paragraph
+// (a word-processor document cannot end in a table), so a new document holds
+// one empty paragraph.
+//   - appendText() appends to the end of the document: the text goes into the
+//     last paragraph; a CR, LF or CR LF in it starts a new paragraph.
+//   - addTable() puts a new table after the content: before the last
+//     paragraph when that one is still empty (so a table added to a new
+//     document comes first and text appended afterwards follows it), else
+//     after it, followed by a new empty paragraph.
+//
+// Text. Every text handed in (font name, paragraph text, cell text) is a
+// string of bytes in the 8-bit Windows-1252 code page, stored unchanged; the
+// writers decode it (see word_document_text.h). In cell text a CR or LF
+// starts a new paragraph inside the cell; TAB is a tab; other control bytes
+// are dropped by the writers.
+//
+// Ownership and threads: a document owns its tables; a WordTable& returned by
+// addTable() stays valid as long as the document lives (also when the
+// document is moved). No internal locking: use one document from one thread.
+
+// Every refused request and every failed write. The message says what went
+// wrong in the words a user of the word processor would read, e.g.
+// "The requested member of the collection does not exist" or
+// "Cannot create file \"/x/y.docx\". Permission denied".
+class WordDocumentError : public std::runtime_error {
+public:
+    explicit WordDocumentError(const std::string& message)
+        : std::runtime_error(message) {}
+};
+
+// Page orientation; the values are the word processor's own
+// (wdOrientPortrait = 0, wdOrientLandscape = 1).
+enum class WordOrientation : int {
+    Portrait = 0,
+    Landscape = 1,
+};
+
+// A table of rows x columns fixed at creation. Cells are addressed 1-based
+// (row, column) like the word processor's Cell(Row, Column). Cell texts are
+// kept in one byte arena with an (offset, length) pair per cell, so a table
+// costs its text plus 8 bytes a cell.
+class WordTable {
+public:
+    // Table-format codes accepted by setFormat(): 0 (no format: the plain
+    // single-line grid a new table has) and 16 to 23 (wdTableFormatGrid1 to
+    // wdTableFormatGrid8). The look of each code: word_document_look.h.
+    static constexpr int kNoFormat = 0;
+    static constexpr int kFirstGridFormat = 16;
+    static constexpr int kLastGridFormat = 23;
+
+    // REQUIRES: 1 <= rows, 1 <= columns <= kMaxColumns; throws
+    // WordDocumentError otherwise. Use WordDocument::addTable().
+    WordTable(int rows, int columns);
+
+    static constexpr int kMaxColumns = 63;
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return m_columns; }
+
+    // Appends bytes (Windows-1252) to the text of cell (row, column).
+    // Throws WordDocumentError "The requested member of the collection does
+    // not exist" when row or column is outside 1..rowCount()/columnCount().
+    void insertAfter(int row, int column, std::string_view text);
+
+    // The cell's bytes; valid until the next insertAfter() on this table.
+    // Throws like insertAfter() for an address outside the table.
+    std::string_view cellText(int row, int column) const;
+
+    // The table-format code: kNoFormat until setFormat() is called.
+    int format() const { return m_format; }
+    // Throws WordDocumentError for a code other than 0 and 16..23.
+    void setFormat(int code);
+
+    // Bytes held in the arena (text plus texts left behind by appends to a
+    // cell that was not the last one written); for the benchmark.
+    std::size_t arenaBytes() const { return m_arena.size(); }
+
+private:
+    struct CellRef {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
+    std::size_t cellIndex(int row, int column) const;
+
+    int m_rows = 0;
+    int m_columns = 0;
+    int m_format = kNoFormat;
+    std::vector<CellRef> m_cells; // row-major, rows * columns entries
+    std::string m_arena;
+    std::size_t m_lastCell = SIZE_MAX; // the cell whose text ends the arena
+};
+
+class WordDocument {
+public:
+    // The look of a new document.
+    static constexpr const char* kDefaultFontName = "Times New Roman";
+    static constexpr double kDefaultFontSize = 12.0;
+    // The font sizes the word processor accepts, in points.
+    static constexpr double kMinFontSize = 1.0;
+    static constexpr double kMaxFontSize = 1638.0;
+
+    WordDocument();
+    WordDocument(WordDocument&&) noexcept;
+    WordDocument& operator=(WordDocument&&) noexcept;
+    WordDocument(const WordDocument&) = delete;
+    WordDocument& operator=(const WordDocument&) = delete;
+    ~WordDocument();
+
+    // The document's font: name as Windows-1252 bytes. An empty name, or
+    // one with a control byte or ';', throws WordDocumentError.
+    const std::string& fontName() const { return m_fontName; }
+    void setFontName(std::string_view name);
+
+    // Size in points; the writers round to half points. Outside
+    // kMinFontSize..kMaxFontSize (or not a number) throws WordDocumentError.
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double points);
+
+    WordOrientation orientation() const { return m_orientation; }
+    void setOrientation(WordOrientation orientation) { m_orientation = orientation; }
+
+    // Adds a table as described at the top of this file. Throws as the
+    // WordTable constructor does.
+    WordTable& addTable(int rows, int columns);
+
+    // Appends text to the end of the document (see the top of this file).
+    void appendText(std::string_view text);
+
+    // Reading the content back, in document order.
+    struct Block {
+        enum class Kind { Paragraph, Table };
+        Kind kind;
+        std::size_t index; // into paragraph() or table()
+    };
+    const std::vector<Block>& blocks() const { return m_blocks; }
+    const std::string& paragraph(std::size_t index) const { return m_paragraphs.at(index); }
+    const WordTable& table(std::size_t index) const { return *m_tables.at(index); }
+    WordTable& table(std::size_t index) { return *m_tables.at(index); }
+    std::size_t tableCount() const { return m_tables.size(); }
+
+    // Writes the document to fileName, chosen by its extension: ".docx"
+    // (any case) as Office Open XML, any other name as RTF (which every word
+    // processor opens, also under a ".doc" name). The file is written to a
+    // temporary file in the target's directory and renamed over the target
+    // only when complete; on failure the target is left as it was and
+    // WordDocumentError is thrown.
+    void saveAs(const std::string& fileName) const;
+
+private:
+    std::string m_fontName;
+    double m_fontSize;
+    WordOrientation m_orientation = WordOrientation::Portrait;
+    std::vector<Block> m_blocks;
+    std::vector<std::string> m_paragraphs;
+    std::vector<std::unique_ptr<WordTable>> m_tables;
+};

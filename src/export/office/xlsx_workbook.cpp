@@ -1,0 +1,90 @@
+#include "xlsx_workbook.h"
+
+#include "spreadsheet_file.h"
+#include "spreadsheet_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Above this many cells the sheet's XML may pass 4 GB, which a zip holds only
+// with the ZIP64 extensions.
+constexpr std::uint64_t kZip64Cells = 50'000'000;
+
+} // namespace
+
+XlsxWorkbook::XlsxWorkbook(const std::string& tempDirectory)
+    : m_tempDirectory(tempDirectory) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = m_tempDirectory.empty() ? nullptr : m_tempDirectory.data();
+    // The real name is set by close(); libxlsxwriter opens it only there.
+    m_workbook = workbook_new_opt("unnamed.xlsx", &options);
+    if (m_workbook)
+        m_sheet = workbook_add_worksheet(m_workbook, kSpreadsheetSheetName);
+    if (!m_sheet) {
+        if (m_workbook)
+            lxw_workbook_free(m_workbook);
+        m_workbook = nullptr;
+        throw SpreadsheetError("Cannot start an .xlsx workbook");
+    }
+}
+
+XlsxWorkbook::~XlsxWorkbook() {
+    if (m_workbook)
+        lxw_workbook_free(m_workbook);
+}
+
+int XlsxWorkbook::writeCell(const SpreadsheetCellView& cell) {
+    auto row = static_cast<lxw_row_t>(cell.row - 1);
+    auto column = static_cast<lxw_col_t>(cell.column - 1);
+    switch (cell.kind) {
+    case SpreadsheetCellKind::Null:
+        return LXW_NO_ERROR;
+    case SpreadsheetCellKind::Integer:
+        return worksheet_write_number(m_sheet, row, column, cell.integer, nullptr);
+    case SpreadsheetCellKind::Double:
+        return worksheet_write_number(m_sheet, row, column, cell.number, nullptr);
+    case SpreadsheetCellKind::String:
+        cp1252ToUtf8(cell.text, m_utf8);
+        return worksheet_write_string(m_sheet, row, column, m_utf8.c_str(), nullptr);
+    }
+    return LXW_NO_ERROR;
+}
+
+std::string XlsxWorkbook::cellErrorText(int error, const SpreadsheetCellView& cell) {
+    return "cell in row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column) +
+           ": " + lxw_strerror(static_cast<lxw_error>(error));
+}
+
+void XlsxWorkbook::close(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout,
+                         std::uint64_t cellArea) {
+    if (layout.orientation == SpreadsheetOrientation::Landscape)
+        worksheet_set_landscape(m_sheet);
+    else
+        worksheet_set_portrait(m_sheet);
+    for (std::size_t i = 0; i < layout.columnWidths.size(); ++i) {
+        double width = layout.columnWidths[i];
+        if (width > 0) {
+            auto column = static_cast<lxw_col_t>(i);
+            worksheet_set_column(m_sheet, column, column, width, nullptr);
+        }
+    }
+    // libxlsxwriter does not check the writes of its row data file; a short
+    // write there would silently truncate the sheet.
+    std::FILE* rows = m_sheet->optimize_tmpfile;
+    if (rows && (std::fflush(rows) != 0 || std::ferror(rows)))
+        file.fail("cannot write the sheet's temporary data (is the disk full?)");
+
+    std::free(m_workbook->filename);
+    m_workbook->filename = strdup(file.tempPath().c_str());
+    m_workbook->options.use_zip64 = cellArea > kZip64Cells ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* workbook = m_workbook;
+    m_workbook = nullptr; // workbook_close frees it, also on failure
+    lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR)
+        file.fail(lxw_strerror(error));
+}

@@ -1,0 +1,79 @@
+#include "export/xml/simple_xml.h"
+
+#include "export/xml/safe_file_writer.h"
+#include "export/xml/simple_xml_names.h"
+#include "export/xml/simple_xml_writer.h"
+
+// --- TSimpleXMLElemsProlog ---------------------------------------------------
+
+TSimpleXMLElem& TSimpleXMLElemsProlog::add(std::unique_ptr<TSimpleXMLElem> element) {
+    m_items.push_back(std::move(element));
+    return *m_items.back();
+}
+
+TSimpleXMLElemHeader* TSimpleXMLElemsProlog::header() const {
+    for (const auto& item : m_items) {
+        if (auto* header = dynamic_cast<TSimpleXMLElemHeader*>(item.get()))
+            return header;
+    }
+    return nullptr;
+}
+
+// --- TSimpleXML --------------------------------------------------------------
+
+TSimpleXML::TSimpleXML()
+    : m_root(std::make_unique<TSimpleXMLElemClassic>()) {
+    m_root->names().setDocument(this);
+}
+
+TSimpleXML::~TSimpleXML() = default;
+
+void TSimpleXML::setIndentString(std::string_view indentString) {
+    for (char c : indentString) {
+        if (c != ' ' && c != '\t')
+            return;
+    }
+    m_indentString.assign(indentString);
+}
+
+XmlTextEncoding TSimpleXML::textEncoding() const {
+    if (m_options.contains(TSimpleXMLOption::sxoAutoEncodeValue))
+        return XmlTextEncoding::Full;
+    if (m_options.contains(TSimpleXMLOption::sxoAutoEncodeEntity))
+        return XmlTextEncoding::Entity;
+    return XmlTextEncoding::None;
+}
+
+void TSimpleXML::writeProlog(SimpleXMLWriter& writer) {
+    if (m_options.contains(TSimpleXMLOption::sxoDoNotSaveProlog))
+        return;
+    if (m_prolog.header() == nullptr)
+        m_prolog.add(std::make_unique<TSimpleXMLElemHeader>());
+    for (int i = 0; i < m_prolog.count(); ++i)
+        m_prolog.item(i).writeTo(writer);
+}
+
+void TSimpleXML::saveTo(XmlSink& sink) {
+    SimpleXMLWriter writer(sink, this);
+    writeProlog(writer);
+    m_root->writeTo(writer);
+    writer.finish();
+}
+
+void TSimpleXML::saveToStream(std::ostream& stream) {
+    OstreamXmlSink sink(stream);
+    saveTo(sink);
+}
+
+void TSimpleXML::saveToFile(const std::string& fileName) {
+    SafeFileWriter file(fileName);
+    saveTo(file);
+    file.commit();
+}
+
+std::string TSimpleXML::saveToString() {
+    std::string result;
+    StringXmlSink sink(result);
+    saveTo(sink);
+    return result;
+}

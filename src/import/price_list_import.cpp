@@ -1,0 +1,61 @@
+#include "import/price_list_import.h"
+
+#include <exception>
+
+namespace {
+
+// Shows the wait pointer for its lifetime.
+class WaitCursorScope {
+public:
+    explicit WaitCursorScope(WaitCursor* cursor)
+        : m_cursor(cursor) {
+        if (m_cursor)
+            m_cursor->show();
+    }
+    ~WaitCursorScope() {
+        if (m_cursor)
+            m_cursor->restore();
+    }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    WaitCursor* m_cursor;
+};
+
+// Calls sink.endFile() when it goes out of scope, also by an exception.
+class EndFileScope {
+public:
+    explicit EndFileScope(ImportSink& sink)
+        : m_sink(sink) {}
+    ~EndFileScope() { m_sink.endFile(); }
+    EndFileScope(const EndFileScope&) = delete;
+    EndFileScope& operator=(const EndFileScope&) = delete;
+
+private:
+    ImportSink& m_sink;
+};
+
+} // namespace
+
+ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
+                                 WaitCursor* waitCursor, const ImportOptions& options) {
+    ImportStatistics statistics;
+    sink.beginFile();
+    EndFileScope endFile(sink);
+
+    TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
+    WaitCursorScope wait(waitCursor);
+
+    while (!reader.atEnd()) {
+        ++statistics.linesRead;
+        try {
+            const std::string_view line = reader.readLine();
+            sink.addLine(line, decodeLine(line, options.decimalSeparator));
+        } catch (const std::exception&) {
+            // A line that cannot be read or stored is dropped; the next one follows.
+            ++statistics.linesDiscarded;
+        }
+    }
+    return statistics;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "import/trelm_line_decoder.h"
+#include "import/trelm_line_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reading a Trelm price-list file into a table, line by line, in file order.
+//
+// importPriceList() is the loop; the table behind it is reached through an
+// ImportSink, the wait (hourglass) mouse pointer through a WaitCursor. The
+// sequence for one file:
+//
+//   sink.beginFile()            suspend the table's attached controls
+//   open the file               on failure: sink.endFile(), raise EInOutError
+//   waitCursor.show()
+//   until the end of the file:  (an error in the end test stops the import)
+//       read a line, decode it, sink.addLine(line, fields)
+//                               (an error in these three is discarded with
+//                                that line; the loop goes on)
+//   waitCursor.restore()        always once shown, also after an error
+//   sink.endFile()              always, also after an error
+//
+// Rows already in the table stay; nothing is sorted.
+
+// The table side of an import. Called on the importing thread only.
+class ImportSink {
+public:
+    virtual ~ImportSink() = default;
+
+    // First call of every import, before the file is opened. The table
+    // suspends the updates of its attached controls here.
+    virtual void beginFile() {}
+
+    // One line of the file with its 13 decoded fields. The table appends a
+    // new row, sets each column from `fields` (text positions and EAN from
+    // `text`, prices from `price` when it has a value) discarding the error of
+    // each column by itself, and posts the row. An exception thrown from here
+    // discards this line only. The views are valid during the call only.
+    virtual void addLine(std::string_view line, const DecodedLine& fields) = 0;
+
+    // Last call of every import that called beginFile(), also when opening or
+    // reading failed. The table resumes its attached controls, which refresh
+    // once. Must not throw.
+    virtual void endFile() {}
+};
+
+// The mouse pointer's wait shape. The application provides it; the core
+// never touches the window system.
+class WaitCursor {
+public:
+    virtual ~WaitCursor() = default;
+    virtual void show() = 0;    // set the wait (hourglass) shape
+    virtual void restore() = 0; // back to the default shape; must not throw
+};
+
+struct ImportOptions {
+    // The user's locale's decimal separator for the price fields.
+    char decimalSeparator = '.';
+    // Bytes read from the file at a time.
+    std::size_t blockSize = TrelmLineReader::kDefaultBlockSize;
+};
+
+struct ImportStatistics {
+    std::uint64_t linesRead = 0;      // lines the file gave, discarded ones included
+    std::uint64_t linesDiscarded = 0; // lines lost to an error while reading or adding them
+};
+
+// Imports the file fileName into `sink` as described above. waitCursor may
+// be null (no pointer to show). Throws EInOutError when the file cannot be
+// opened ("File not found", ...) or testing for its end fails; the lines added
+// until then stay added.
+ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
+                                 WaitCursor* waitCursor, const ImportOptions& options = {});

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "import/price_list_import.h"
+
+#include <array>
+#include <string>
+
+class TCustomCsvDataSet;
+class TField;
+
+// Feeds an import into the price-list table: every line becomes one row
+// appended after the last, with its 13 columns set by position.
+//
+// Each column is set by itself: a text column takes the trimmed text (cut to
+// its size), an integer column the text's value (empty text: null; text that
+// is not a decimal integer: the column stays null), a price column the
+// decoded number (no number: null). The row is stored exactly as appending,
+// setting the fields through their field objects and posting would store
+// it, but through the table's direct append path.
+//
+// The table's attached controls are suspended from beginFile() to endFile()
+// and refresh once; afterwards the current row is the last row appended.
+// REQUIRES: the table is open and has the price-list columns (the field at
+// table position i is the column of Trelm position i).
+class TableImportSink : public ImportSink {
+public:
+    explicit TableImportSink(TCustomCsvDataSet& table);
+
+    void beginFile() override;
+    void addLine(std::string_view line, const DecodedLine& fields) override;
+    void endFile() override;
+
+private:
+    // The text of one column's cell, or empty when setting it fails.
+    std::string cellFor(int position, const DecodedField& field);
+
+    TCustomCsvDataSet& m_table;
+    std::array<TField*, kTrelmFieldCount> m_fields{};
+    std::array<std::string, kTrelmFieldCount> m_cells;
+    bool m_suspended = false;
+};
+
+// ImportFile: imports the price list `fileName` into `table` behind the wait
+// pointer. Raises EInOutError when the file cannot be opened or read to its
+// end ("File not found", "File access denied", ...); rows added before the
+// error stay.
+void importFile(TCustomCsvDataSet& table, const std::string& fileName, WaitCursor* waitCursor,
+                char decimalSeparator);

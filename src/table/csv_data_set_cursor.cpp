@@ -1,0 +1,225 @@
+// The cursor: fetching records, first and last, bookmarks, record number and
+// count, deleting the current row, clearing the table and locating a row.
+//
+// currentRow() is a row index (0 .. rowCount()-1), kBeforeFirst (-1) or
+// kAfterLast (-2). A bookmark is a row index: it names a position, so after a
+// sort, an insertion or a deletion it names whatever row stands there.
+
+#include "table/csv_data_set.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kMissingBookmark = -2147483647;
+constexpr int kMaxLocateNames = 21;
+
+std::string upperCase(std::string text) {
+    for (char& ch : text) {
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return text;
+}
+
+bool isNumeric(const FieldValue& value) {
+    return std::holds_alternative<std::int32_t>(value) || std::holds_alternative<double>(value);
+}
+
+double numericOf(const FieldValue& value) {
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+        return *number;
+    return std::get<double>(value);
+}
+
+bool valuesEqual(const std::optional<FieldValue>& a, const std::optional<FieldValue>& b) {
+    if (!a || !b)
+        return !a && !b;
+    if (isNumeric(*a) && isNumeric(*b))
+        return numericOf(*a) == numericOf(*b);
+    return *a == *b;
+}
+
+} // namespace
+
+TGetResult TCustomCsvDataSet::getRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) {
+    const int count = rowCount();
+    if (count == 0)
+        return TGetResult::grEOF;
+
+    TGetResult result = TGetResult::grOK;
+    switch (mode) {
+    case TGetMode::gmCurrent:
+        if (m_currentRow < 0 || m_currentRow >= count)
+            result = TGetResult::grError;
+        break;
+    case TGetMode::gmNext:
+        if (m_currentRow == kAfterLast) {
+            result = TGetResult::grEOF;
+        } else if (++m_currentRow >= count) {
+            m_currentRow = kAfterLast;
+            result = TGetResult::grEOF;
+        }
+        break;
+    case TGetMode::gmPrior:
+        if (m_currentRow == kBeforeFirst)
+            result = TGetResult::grBOF;
+        else if (m_currentRow == kAfterLast || m_currentRow >= count)
+            m_currentRow = count - 1;
+        else if (m_currentRow > 0)
+            --m_currentRow;
+        else
+            result = TGetResult::grBOF;
+        break;
+    default:
+        raise("Invalid option to GetMode");
+    }
+
+    if (result == TGetResult::grError && doCheck)
+        raise("No records");
+    if (result != TGetResult::grOK)
+        return result;
+
+    auto& record = static_cast<TCsvRecordBuffer&>(buffer);
+    record.row = m_rows[static_cast<std::size_t>(m_currentRow)];
+    record.bookmarkFlag = TBookmarkFlag::bfCurrent;
+    record.bookmarkPosition = m_currentRow;
+    record.readGuard = false;
+    record.calcArea.fill(0);
+    if (calcFieldsSize() > 0) {
+        try {
+            getCalcFields(buffer);
+        } catch (const ECsvDataSetError&) {
+            throw;
+        } catch (const std::exception& error) {
+            raise("Problem reading row " + std::to_string(m_currentRow) + " " + error.what());
+        }
+    }
+    return result;
+}
+
+void TCustomCsvDataSet::internalFirst() {
+    m_currentRow = kBeforeFirst;
+}
+
+void TCustomCsvDataSet::internalLast() {
+    m_currentRow = kAfterLast;
+}
+
+void TCustomCsvDataSet::internalSetToRecord(TRecordBuffer& buffer) {
+    m_currentRow = static_cast<TCsvRecordBuffer&>(buffer).bookmarkPosition;
+}
+
+TBookmarkFlag TCustomCsvDataSet::getBookmarkFlag(const TRecordBuffer& buffer) const {
+    return static_cast<const TCsvRecordBuffer&>(buffer).bookmarkFlag;
+}
+
+void TCustomCsvDataSet::setBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) {
+    static_cast<TCsvRecordBuffer&>(buffer).bookmarkFlag = flag;
+}
+
+TBookmark TCustomCsvDataSet::getBookmarkData(const TRecordBuffer& buffer) const {
+    return static_cast<const TCsvRecordBuffer&>(buffer).bookmarkPosition;
+}
+
+void TCustomCsvDataSet::setBookmarkData(TRecordBuffer& buffer, const TBookmark& bookmark) {
+    static_cast<TCsvRecordBuffer&>(buffer).bookmarkPosition = bookmark.value_or(-1);
+}
+
+void TCustomCsvDataSet::internalGotoBookmark(const TBookmark& bookmark) {
+    if (bookmark)
+        m_currentRow = *bookmark;
+}
+
+bool TCustomCsvDataSet::bookmarkValid(const TBookmark& bookmark) const {
+    return bookmark && *bookmark >= 0 && *bookmark < rowCount();
+}
+
+int TCustomCsvDataSet::compareBookmarks(const TBookmark& a, const TBookmark& b) const {
+    const int left = a.value_or(kMissingBookmark);
+    const int right = b.value_or(kMissingBookmark);
+    return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+int TCustomCsvDataSet::getRecordCount() const {
+    return rowCount();
+}
+
+int TCustomCsvDataSet::getRecNo() const {
+    checkActive();
+    const TRecordBuffer* buffer =
+        state() == TDataSetState::dsCalcFields ? calcBuffer() : activeBuffer();
+    // An empty table has no record; it reports 0 so that "number + 1 of count"
+    // never shows a negative number.
+    if (!buffer)
+        return 0;
+    return static_cast<const TCsvRecordBuffer*>(buffer)->bookmarkPosition;
+}
+
+void TCustomCsvDataSet::internalSetRecNo(int recNo) {
+    if (recNo < 0 || recNo >= rowCount())
+        return;
+    m_currentRow = recNo;
+}
+
+void TCustomCsvDataSet::internalDelete() {
+    if (m_currentRow >= 0 && m_currentRow < rowCount()) {
+        m_rows.erase(m_rows.begin() + m_currentRow);
+        if (m_currentRow >= rowCount())
+            m_currentRow = rowCount() - 1; // kBeforeFirst when the table became empty
+    }
+    m_changed = true;
+}
+
+void TCustomCsvDataSet::clearTable() {
+    checkActive();
+    // The record being edited or inserted would only be lost with the rest.
+    if (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert)
+        cancel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    first();
+    if (m_savesChanges && !m_resolvedFileName.empty()) {
+        std::error_code error;
+        std::filesystem::remove(m_resolvedFileName, error);
+    }
+}
+
+bool TCustomCsvDataSet::locateRecord(const std::string& keyFields,
+                                     const std::vector<std::optional<FieldValue>>& keyValues,
+                                     const TLocateOptions& options) {
+    const char delimiter = keyFields.find(',') != std::string::npos ? ',' : ';';
+    const auto names = splitNames(keyFields, delimiter, kMaxLocateNames);
+    if (!names || names->size() != keyValues.size())
+        return false;
+    std::vector<const TField*> keys;
+    keys.reserve(names->size());
+    for (const std::string& name : *names)
+        keys.push_back(&fieldByName(name));
+
+    const bool compareTexts = options.caseInsensitive || options.partialKey;
+    for (int row = 0; row < rowCount(); ++row) {
+        bool match = true;
+        for (std::size_t k = 0; match && k < keys.size(); ++k) {
+            const std::optional<FieldValue> cell = fieldValueAt(row, *keys[k]);
+            const std::optional<FieldValue>& key = keyValues[k];
+            if (valuesEqual(cell, key))
+                continue;
+            match = false;
+            if (!compareTexts || !cell || !key)
+                continue;
+            const auto* cellText = std::get_if<std::string>(&*cell);
+            const auto* keyText = std::get_if<std::string>(&*key);
+            if (!cellText || !keyText)
+                continue;
+            const std::string a = options.caseInsensitive ? upperCase(*cellText) : *cellText;
+            const std::string b = options.caseInsensitive ? upperCase(*keyText) : *keyText;
+            match = a == b || (options.partialKey && a.compare(0, b.size(), b) == 0);
+        }
+        if (match) {
+            m_currentRow = row;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,281 @@
+#include "table/csv_row.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+struct CsvRow::Header {
+    std::uint16_t length;
+    std::uint16_t capacity;
+    std::uint16_t slots;
+    std::uint16_t padding;
+
+    std::uint16_t* starts() noexcept { return reinterpret_cast<std::uint16_t*>(this + 1); }
+    char* chars() noexcept { return reinterpret_cast<char*>(starts() + slots); }
+};
+
+static_assert(sizeof(CsvRow) <= 16, "a row is a pointer and two 32-bit numbers");
+
+namespace {
+
+bool isBlank(char ch) {
+    return ch == ' ' || ch == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+CsvRow::Header* CsvRow::header() const noexcept {
+    return reinterpret_cast<Header*>(m_block);
+}
+
+CsvRow CsvRow::build(std::string_view line, const std::uint16_t* starts, int slots, int capacity) {
+    CsvRow row;
+    if (slots == 0 && line.empty())
+        return row;
+    capacity = std::max<int>(capacity, static_cast<int>(line.size()));
+    const std::size_t bytes = sizeof(Header) + sizeof(std::uint16_t) * slots + capacity;
+    row.m_block = static_cast<unsigned char*>(::operator new(bytes));
+    Header* h = row.header();
+    h->length = static_cast<std::uint16_t>(line.size());
+    h->capacity = static_cast<std::uint16_t>(capacity);
+    h->slots = static_cast<std::uint16_t>(slots);
+    h->padding = 0;
+    if (slots > 0)
+        std::memcpy(h->starts(), starts, sizeof(std::uint16_t) * slots);
+    if (!line.empty())
+        std::memcpy(h->chars(), line.data(), line.size());
+    return row;
+}
+
+CsvRow::CsvRow(const CsvRow& other)
+    : m_cellCount(other.m_cellCount)
+    , m_loadPosition(other.m_loadPosition) {
+    if (other.m_block) {
+        const Header* h = other.header();
+        CsvRow copy = build(other.lineText(), other.header()->starts(), h->slots, 0);
+        m_block = std::exchange(copy.m_block, nullptr);
+    }
+}
+
+CsvRow::CsvRow(CsvRow&& other) noexcept
+    : m_block(std::exchange(other.m_block, nullptr))
+    , m_cellCount(other.m_cellCount)
+    , m_loadPosition(other.m_loadPosition) {}
+
+CsvRow& CsvRow::operator=(const CsvRow& other) {
+    if (this != &other) {
+        CsvRow copy(other);
+        swap(*this, copy);
+    }
+    return *this;
+}
+
+CsvRow& CsvRow::operator=(CsvRow&& other) noexcept {
+    if (this != &other) {
+        if (m_block)
+            ::operator delete(m_block);
+        m_block = std::exchange(other.m_block, nullptr);
+        m_cellCount = other.m_cellCount;
+        m_loadPosition = other.m_loadPosition;
+    }
+    return *this;
+}
+
+CsvRow::~CsvRow() {
+    ::operator delete(m_block);
+}
+
+void swap(CsvRow& a, CsvRow& b) noexcept {
+    std::swap(a.m_block, b.m_block);
+    std::swap(a.m_cellCount, b.m_cellCount);
+    std::swap(a.m_loadPosition, b.m_loadPosition);
+}
+
+CsvRow CsvRow::fromLine(std::string_view text, char separator, bool backslashMode,
+                        bool honourQuotes) {
+    CellStarts starts;
+    const int count = splitLine(text, separator, backslashMode, honourQuotes, starts);
+    CsvRow row = build(text, starts.data(), count, 0);
+    row.m_cellCount = count;
+    return row;
+}
+
+CsvRow CsvRow::newRecord(std::string_view emptyRowText, int columnCount) {
+    CellStarts starts;
+    columnCount = std::clamp(columnCount, 0, kMaxColumns);
+    for (int k = 0; k < columnCount; ++k)
+        starts[k] = static_cast<std::uint16_t>(k);
+    // Room for a typical row so that filling the cells rarely reallocates;
+    // a copy into the row list is fitted to the line again.
+    CsvRow row = build(emptyRowText, starts.data(), columnCount,
+                       std::min<int>(kMaxLineLength, static_cast<int>(emptyRowText.size()) + 128));
+    row.m_cellCount = 0;
+    return row;
+}
+
+CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator) {
+    const int count = static_cast<int>(std::min<std::size_t>(cells.size(), kMaxColumns));
+    std::size_t total = count > 0 ? static_cast<std::size_t>(count - 1) : 0;
+    for (int k = 0; k < count; ++k)
+        total += cells[k].size();
+    if (total > static_cast<std::size_t>(kMaxLineLength)) {
+        // The cut at 2048 characters moves cells out of reach one by one;
+        // replay the cell writes so the outcome is the same.
+        CsvRow row = newRecord(std::string(count > 0 ? count - 1 : 0, separator), count);
+        for (int k = 0; k < count; ++k)
+            row.setCell(k, cells[k], separator);
+        return row;
+    }
+    CellStarts starts;
+    std::string line;
+    line.reserve(total);
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            line.push_back(separator);
+        starts[k] = static_cast<std::uint16_t>(line.size());
+        line.append(cells[k]);
+    }
+    CsvRow row = build(line, starts.data(), count, 0);
+    row.m_cellCount = count;
+    return row;
+}
+
+std::string_view CsvRow::lineText() const noexcept {
+    if (!m_block)
+        return {};
+    Header* h = header();
+    return {h->chars(), h->length};
+}
+
+int CsvRow::slotCount() const noexcept {
+    return m_block ? header()->slots : 0;
+}
+
+std::uint16_t CsvRow::cellStart(int k) const noexcept {
+    if (k < 0 || k >= slotCount())
+        return kEndMarker;
+    return header()->starts()[k];
+}
+
+std::string_view CsvRow::getCell(int k) const noexcept {
+    if (k < 0 || k >= m_cellCount || k >= slotCount())
+        return {};
+    Header* h = header();
+    const std::size_t length = h->length;
+    const std::size_t start = h->starts()[k];
+    if (start >= length)
+        return {};
+    std::size_t end = length;
+    if (k + 1 < h->slots)
+        end = std::min<std::size_t>(length, h->starts()[k + 1] - 1u);
+    if (end <= start)
+        return {};
+    return trimBlanks(std::string_view(h->chars() + start, end - start));
+}
+
+void CsvRow::setCell(int k, std::string_view text, char separator) {
+    if (k < 0 || k >= kMaxColumns)
+        return;
+    if (m_block && text.data() >= reinterpret_cast<const char*>(m_block) &&
+        text.data() < reinterpret_cast<const char*>(m_block) + heapBytes()) {
+        // The text lies in this row's own block, which the write may move.
+        const std::string copy(text);
+        setCell(k, copy, separator);
+        return;
+    }
+    if (k >= slotCount()) {
+        // The line has fewer cells than k + 1: append the missing separators
+        // (each opens an empty cell) so the value is not lost.
+        const std::string_view old = lineText();
+        const int slots = slotCount();
+        if (slots > 0 && old.size() + static_cast<std::size_t>(k + 1 - slots) >
+                             static_cast<std::size_t>(kMaxLineLength))
+            return;
+        CellStarts starts;
+        if (slots > 0)
+            std::memcpy(starts.data(), header()->starts(), sizeof(std::uint16_t) * slots);
+        std::string line(old);
+        int first = slots;
+        if (slots == 0) {
+            starts[0] = 0;
+            first = 1;
+        }
+        for (int s = first; s <= k; ++s) {
+            line.push_back(separator);
+            starts[s] = static_cast<std::uint16_t>(line.size());
+        }
+        CsvRow grown =
+            build(line, starts.data(), k + 1, static_cast<int>(line.size() + text.size()));
+        std::swap(m_block, grown.m_block);
+    }
+
+    Header* h = header();
+    std::uint16_t* starts = h->starts();
+    const int slots = h->slots;
+    const std::size_t length = h->length;
+    const std::size_t start = starts[k];
+    if (start > static_cast<std::size_t>(kMaxLineLength))
+        return;
+    if (k >= m_cellCount)
+        m_cellCount = k + 1;
+
+    // The old cell runs from its start to the separator that ends it, or to
+    // the end of the line for the last cell.
+    const bool last = k + 1 >= slots;
+    std::size_t oldEnd = last ? length : static_cast<std::size_t>(starts[k + 1]) - 1u;
+    oldEnd = std::clamp(oldEnd, std::min(start, length), length);
+    const std::size_t head = std::min(start, length);
+    // Characters past 2048 would be cut anyway.
+    text = text.substr(0, std::min(text.size(), static_cast<std::size_t>(kMaxLineLength) - head));
+    const std::string_view tail =
+        last ? std::string_view{} : std::string_view(h->chars() + oldEnd, length - oldEnd);
+    std::size_t newLength = head + text.size() + tail.size();
+    newLength = std::min<std::size_t>(newLength, kMaxLineLength);
+
+    const long delta = static_cast<long>(text.size()) - static_cast<long>(oldEnd - start);
+    if (newLength <= h->capacity) {
+        char* chars = h->chars();
+        // Splice in place: move the tail, then write the text.
+        const std::size_t tailAt = head + text.size();
+        if (tailAt < newLength)
+            std::memmove(chars + tailAt, tail.data(), newLength - tailAt);
+        const std::size_t textRoom = std::min(text.size(), newLength - std::min(head, newLength));
+        std::memcpy(chars + head, text.data(), textRoom);
+        h->length = static_cast<std::uint16_t>(newLength);
+    } else {
+        std::string line;
+        line.reserve(head + text.size() + tail.size());
+        line.append(h->chars(), head).append(text).append(tail);
+        line.resize(newLength);
+        // Leave room to grow when the row is filled cell by cell.
+        const int capacity =
+            std::min<int>(kMaxLineLength, static_cast<int>(newLength + newLength / 2));
+        CsvRow grown = build(line, starts, slots, capacity);
+        std::swap(m_block, grown.m_block);
+        h = header();
+        starts = h->starts();
+    }
+    if (delta != 0) {
+        // A start pushed past the cut line only needs to stay past it.
+        for (int s = k + 1; s < slots; ++s)
+            starts[s] = static_cast<std::uint16_t>(
+                std::min<long>(static_cast<long>(starts[s]) + delta, kMaxLineLength + 1));
+    }
+}
+
+std::size_t CsvRow::heapBytes() const noexcept {
+    if (!m_block)
+        return 0;
+    const Header* h = header();
+    return sizeof(Header) + sizeof(std::uint16_t) * h->slots + h->capacity;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "table/csv_line.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// CsvRow: one row of the table engine, held as its CSV line.
+//
+// The row owns one heap block sized to its line (nullptr for a row without
+// any cell slot):
+//
+//   offset            size              meaning
+//   0                 2                 line length in characters (<= 2048)
+//   2                 2                 capacity: room for characters
+//   4                 2                 slot count n: cells whose starts are valid
+//   6                 2                 (padding)
+//   8                 2 * n             CellStart[0..n-1], offsets into the line
+//   8 + 2n            capacity          the line's characters (no terminating zero)
+//
+// Cell starts beyond the slot count read as the end marker 0xFFFF.
+// CellCount may be smaller than the slot count: a new record has a slot for
+// every column but CellCount 0 (see newRecord); cells at or beyond CellCount
+// read as empty.
+//
+// Invariants: starts[0] == 0 when n > 0; starts are ascending; every start
+// may exceed the line length only after a line was cut at 2048 characters
+// (such cells read as empty).
+// sizeof(CsvRow) == 16. Copies allocate a block fitted to the line; moves and
+// swaps exchange the pointer.
+class CsvRow {
+public:
+    static constexpr std::uint16_t kEndMarker = 0xFFFF;
+
+    // A row with no line, no slots, CellCount 0 and LoadPosition -1.
+    CsvRow() noexcept = default;
+    CsvRow(const CsvRow& other);
+    CsvRow(CsvRow&& other) noexcept;
+    CsvRow& operator=(const CsvRow& other);
+    CsvRow& operator=(CsvRow&& other) noexcept;
+    ~CsvRow();
+    friend void swap(CsvRow& a, CsvRow& b) noexcept;
+
+    // SplitLine into a row: LineText := text, one slot per cell,
+    // CellCount := the cell count, LoadPosition -1.
+    // Throws ERangeError when the line cannot be split (see splitLine).
+    static CsvRow fromLine(std::string_view text, char separator, bool backslashMode,
+                           bool honourQuotes);
+
+    // The "new record" state: LineText := emptyRowText (the separator repeated
+    // columnCount - 1 times), CellStart[k] := k for k < columnCount,
+    // CellCount := 0, LoadPosition := -1. Every cell reads as empty.
+    // REQUIRES: emptyRowText.size() + 1 == columnCount (or both 0), columnCount <= 80.
+    static CsvRow newRecord(std::string_view emptyRowText, int columnCount);
+
+    // The row that newRecord(n - 1 separators, n) followed by setCell(k, cells[k])
+    // for every k in order gives, built in one step (n = cells.size() <= 80).
+    // CellCount becomes n, unless the 2048-character cut left the last cells
+    // out of reach.
+    static CsvRow fromCells(std::span<const std::string_view> cells, char separator);
+
+    // Number of cells of the line that are in use (CellCount).
+    int cellCount() const noexcept { return m_cellCount; }
+    void setCellCount(int count) noexcept { m_cellCount = count; }
+    // Index among the data lines of the working file, -1 for appended records.
+    int loadPosition() const noexcept { return m_loadPosition; }
+    void setLoadPosition(int position) noexcept { m_loadPosition = position; }
+
+    // The whole line (LineText), valid until the row changes.
+    std::string_view lineText() const noexcept;
+    // Number of cells whose starts are valid.
+    int slotCount() const noexcept;
+    // CellStart[k]: the offset of cell k, kEndMarker for k >= slotCount().
+    std::uint16_t cellStart(int k) const noexcept;
+
+    // GetCell: the text of cell k with blanks and tabs removed at both ends;
+    // quotes are kept. Empty for k outside 0..CellCount-1 or past the line.
+    // The view is valid until the row changes.
+    std::string_view getCell(int k) const noexcept;
+
+    // SetCell: replaces cell k by `text`.
+    // - k outside 0..79, or CellStart[k] beyond 2048: nothing happens.
+    // - k beyond the line's last cell: the line first gains the missing
+    //   separators (`separator`), so the value is kept.
+    // - CellCount := max(CellCount, k + 1).
+    // - the new line is cut at 2048 characters; the starts of the following
+    //   cells move by the change in length.
+    void setCell(int k, std::string_view text, char separator = ',');
+
+    // A hint that the row's cells will be read soon: asks the processor to
+    // fetch the start of the row's block (used when walking rows whose blocks
+    // lie scattered in memory, e.g. after a sort).
+    void prefetch() const noexcept {
+        if (m_block) {
+            __builtin_prefetch(m_block);
+            __builtin_prefetch(m_block + 64);
+            __builtin_prefetch(m_block + 128);
+        }
+    }
+
+    // Approximate heap bytes owned by the row (its block).
+    std::size_t heapBytes() const noexcept;
+
+private:
+    struct Header;
+    Header* header() const noexcept;
+    static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots,
+                        int capacity);
+
+    unsigned char* m_block = nullptr;
+    std::int32_t m_cellCount = 0;
+    std::int32_t m_loadPosition = -1;
+};

@@ -1,0 +1,420 @@
+#include "table/sort_order.h"
+
+#include "table/csv_error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <sys/mman.h>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+constexpr double kNumberTolerance = 0.02;
+
+inline unsigned char foldByte(unsigned char ch, bool caseInsensitive) {
+    return caseInsensitive && ch >= 'a' && ch <= 'z' ? static_cast<unsigned char>(ch - 32) : ch;
+}
+
+bool equalNamesIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldByte(static_cast<unsigned char>(a[i]), true) !=
+            foldByte(static_cast<unsigned char>(b[i]), true))
+            return false;
+    }
+    return true;
+}
+
+inline int compareNumbers(double a, double b) {
+    const double d = a - b;
+    if (d < -kNumberTolerance)
+        return -1;
+    if (d > kNumberTolerance)
+        return 1;
+    return 0;
+}
+
+// Byte-wise comparison by unsigned code, a-z folded when asked; a prefix first.
+int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t bLength,
+                 bool caseInsensitive) {
+    const std::size_t n = std::min(aLength, bLength);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = foldByte(static_cast<unsigned char>(a[i]), caseInsensitive);
+        const unsigned char y = foldByte(static_cast<unsigned char>(b[i]), caseInsensitive);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+// The sort key of one cell, computed once per sort.
+// Text: the first 16 (folded) bytes packed big-endian into two integers, so
+// that comparing them orders them like the bytes (zeros stand for the end of a
+// shorter text); the whole text for ties beyond 16 bytes.
+// Number: NumberForCompare of the cell.
+struct Key {
+    union {
+        struct {
+            std::uint64_t high;
+            std::uint64_t low;
+        } prefix;
+        double number;
+    };
+    const char* data;
+    std::uint32_t length;
+    std::uint32_t row;
+};
+
+static_assert(sizeof(Key) == 32);
+static_assert(std::is_trivially_copyable_v<Key>, "keys live in raw memory");
+
+std::uint64_t packBytes(std::string_view text, std::size_t from, bool caseInsensitive) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        const unsigned char ch =
+            i < text.size() ? foldByte(static_cast<unsigned char>(text[i]), caseInsensitive) : 0;
+        packed = (packed << 8) | ch;
+    }
+    return packed;
+}
+
+Key makeKey(std::string_view cell, bool isNumber, bool caseInsensitive, std::uint32_t row) {
+    Key key;
+    key.data = cell.data();
+    key.length = static_cast<std::uint32_t>(cell.size());
+    key.row = row;
+    if (isNumber) {
+        key.prefix.low = 0;
+        key.number = numberForCompare(cell);
+    } else {
+        key.prefix.high = packBytes(cell, 0, caseInsensitive);
+        key.prefix.low = packBytes(cell, 8, caseInsensitive);
+    }
+    return key;
+}
+
+constexpr std::uint32_t kPrefixBytes = 16;
+
+inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsensitive) {
+    if (isNumber)
+        return compareNumbers(a.number, b.number);
+    if (a.prefix.high != b.prefix.high)
+        return a.prefix.high < b.prefix.high ? -1 : 1;
+    if (a.prefix.low != b.prefix.low)
+        return a.prefix.low < b.prefix.low ? -1 : 1;
+    // The first 16 bytes are equal.
+    if (a.length <= kPrefixBytes && b.length <= kPrefixBytes)
+        return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+    // The same cell: a row against its own copy as the pivot.
+    if (a.data == b.data && a.length == b.length)
+        return 0;
+    const std::size_t aRest = a.length > kPrefixBytes ? a.length - kPrefixBytes : 0;
+    const std::size_t bRest = b.length > kPrefixBytes ? b.length - kPrefixBytes : 0;
+    return compareTexts(a.data + (a.length - aRest), aRest, b.data + (b.length - bRest), bRest,
+                        caseInsensitive);
+}
+
+// The common price and quantity forms ([sign] up to 15 digits with an optional
+// fraction) read exactly without the general reader: the digits form an
+// integer below 2^53 and one division by a power of ten rounds correctly.
+bool readShortDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1; // digits after the point, -1 before the point
+    for (; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
+            if (++digits > 15)
+                return false;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (ch == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || fraction == 0)
+        return false;
+    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction > 0 ? fraction : 0];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Whether `text` reads as: [sign] digits ["." digits] [("E"|"e") [sign] digits],
+// with at least one digit before the exponent. Stores the value in `value`.
+bool readPlainNumber(std::string_view text, double& value) {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const std::size_t bodyStart = i;
+    int digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        int fraction = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++fraction;
+        }
+        if (fraction == 0)
+            return false;
+        digits += fraction;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        int exponent = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exponent;
+        }
+        if (exponent == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    // from_chars reads no leading sign other than '-'; read the body alone.
+    const std::string_view body = text.substr(bodyStart);
+    double magnitude = 0.0;
+    const auto result = std::from_chars(body.data(), body.data() + body.size(), magnitude);
+    if (result.ec == std::errc::result_out_of_range) {
+        const std::size_t e = body.find_first_of("eE");
+        magnitude = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-'
+                        ? 0.0
+                        : std::numeric_limits<double>::infinity();
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The scratch arrays of one sort (the keys, the rows in their new order):
+// tens of megabytes for a million rows, written once and then scanned. On
+// Linux they are placed on transparent huge pages: faulting in a fresh array
+// 4 KB page by page costs more than the sort itself on virtual machines,
+// where each page fault is expensive.
+class ScratchArray {
+public:
+    explicit ScratchArray(std::size_t bytes) {
+        constexpr std::size_t kHugePage = std::size_t{2} << 20;
+        if (bytes >= kHugePage) {
+            const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            m_memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+            if (m_memory)
+                ::madvise(m_memory, rounded, MADV_HUGEPAGE);
+#endif
+        } else {
+            m_memory = std::malloc(bytes > 0 ? bytes : 1);
+        }
+        if (!m_memory)
+            throw std::bad_alloc();
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    ~ScratchArray() {
+        std::free(m_memory);
+    }
+
+    template <class T> T* as() const noexcept {
+        return static_cast<T*>(m_memory);
+    }
+
+private:
+    void* m_memory = nullptr;
+};
+
+} // namespace
+
+std::optional<std::vector<std::string>> splitNames(std::string_view text, char separator, int max) {
+    std::vector<std::string> names(1);
+    for (const char ch : text) {
+        if (ch == separator) {
+            if (static_cast<int>(names.size()) >= max)
+                return std::nullopt;
+            names.emplace_back();
+        } else {
+            names.back().push_back(ch);
+        }
+    }
+    return names;
+}
+
+std::vector<SortListEntry> parseSortList(std::string_view fieldList, bool ascending, char separator,
+                                         const std::vector<std::string>& columnNames,
+                                         std::string_view fileName) {
+    if (fieldList.empty())
+        throw ECsvDataSetError(csvErrorText(fileName, csvmsg::kSortEmptyList));
+    const auto names = splitNames(fieldList, separator, static_cast<int>(columnNames.size()));
+    if (!names)
+        throw ERangeError(std::string(csvmsg::kRangeCheck));
+
+    std::vector<SortListEntry> entries;
+    entries.reserve(names->size());
+    for (std::string_view name : *names) {
+        bool descending = !ascending;
+        if (name.empty())
+            throw ECsvDataSetError(csvErrorText(fileName, csvmsg::kSortEmptyName));
+        if (name.front() == '!') {
+            descending = !descending;
+            name.remove_prefix(1);
+        }
+        const auto found =
+            std::find_if(columnNames.begin(), columnNames.end(), [&](const std::string& column) {
+                return equalNamesIgnoreCase(column, name);
+            });
+        if (found == columnNames.end())
+            throw ECsvDataSetError(
+                csvErrorText(fileName, std::string(csvmsg::kSortInvalidName) + std::string(name)));
+        entries.push_back({static_cast<int>(found - columnNames.begin()), descending});
+    }
+    return entries;
+}
+
+double numberForCompare(std::string_view text) {
+    // Cells are at most 2048 characters; the kept characters fit on the stack.
+    char kept[kMaxLineLength + 2];
+    std::size_t n = 0;
+    for (const char ch : text) {
+        if ((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == 'E' || ch == 'e' ||
+            ch == '.') {
+            if (n < kMaxLineLength)
+                kept[n++] = ch;
+        }
+    }
+    if (n == 0)
+        return kNoNumberForCompare;
+    if (kept[n - 1] == '-' || kept[n - 1] == '.')
+        kept[n++] = '0';
+    double value = 0.0;
+    const std::string_view number(kept, n);
+    if (readShortDecimal(number, value))
+        return value;
+    if (!readPlainNumber(number, value))
+        return kNoNumberForCompare;
+    return value;
+}
+
+int compareCells(std::string_view a, std::string_view b, bool isNumber, bool caseInsensitive) {
+    if (isNumber)
+        return compareNumbers(numberForCompare(a), numberForCompare(b));
+    return compareTexts(a.data(), a.size(), b.data(), b.size(), caseInsensitive);
+}
+
+int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> columns,
+                bool caseInsensitive) {
+    for (const SortColumn& column : columns) {
+        const int result =
+            compareCells(a.getCell(column.cellPosition), b.getCell(column.cellPosition),
+                         column.isNumber, caseInsensitive);
+        if (result != 0)
+            return column.descending ? -result : result;
+    }
+    return 0;
+}
+
+void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive) {
+    const std::size_t count = rows.size();
+    if (count < 2 || columns.empty())
+        return;
+
+    // Each item holds the keys of all sort columns side by side, so that a
+    // comparison and a swap touch one place; the row index rides in the keys.
+    const std::size_t stride = columns.size();
+    // Every key is written below before it is read.
+    const ScratchArray items(count * stride * sizeof(Key));
+    Key* data = items.as<Key>();
+    constexpr std::size_t kPrefetchDistance = 16;
+    for (std::size_t r = 0; r < count; ++r) {
+        if (r + kPrefetchDistance < count)
+            rows[r + kPrefetchDistance].prefetch();
+        const auto row = static_cast<std::uint32_t>(r);
+        for (std::size_t c = 0; c < stride; ++c) {
+            const SortColumn& column = columns[c];
+            data[r * stride + c] = makeKey(rows[r].getCell(column.cellPosition), column.isNumber,
+                                           caseInsensitive, row);
+        }
+    }
+
+    if (stride == 1) {
+        const SortColumn column = columns.front();
+        const int direction = column.descending ? -1 : 1;
+        middlePivotQuicksort(
+            0, static_cast<std::ptrdiff_t>(count) - 1, [data](std::ptrdiff_t i) { return data[i]; },
+            [data, direction, column, caseInsensitive](std::ptrdiff_t i, const Key& pivot) {
+                return direction * compareKeys(data[i], pivot, column.isNumber, caseInsensitive);
+            },
+            [data](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(data[i], data[j]); });
+    } else {
+        // The pivot is used only while its pass partitions, before any nested
+        // pass starts, so one buffer serves every pass.
+        std::vector<Key> pivotKeys(stride);
+        Key* pivot = pivotKeys.data();
+        const SortColumn* cols = columns.data();
+        const SortColumn head = columns.front();
+        const int headDirection = head.descending ? -1 : 1;
+        middlePivotQuicksort(
+            0, static_cast<std::ptrdiff_t>(count) - 1,
+            [data, stride, pivot](std::ptrdiff_t i) {
+                std::copy_n(data + i * stride, stride, pivot);
+                return static_cast<const Key*>(pivot);
+            },
+            [data, stride, cols, head, headDirection, caseInsensitive](std::ptrdiff_t i,
+                                                                       const Key* p) {
+                const Key* item = data + i * stride;
+                int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive);
+                if (result != 0)
+                    return headDirection * result;
+                for (std::size_t c = 1; c < stride; ++c) {
+                    result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive);
+                    if (result != 0)
+                        return cols[c].descending ? -result : result;
+                }
+                return 0;
+            },
+            [data, stride](std::ptrdiff_t i, std::ptrdiff_t j) {
+                std::swap_ranges(data + i * stride, data + (i + 1) * stride, data + j * stride);
+            });
+    }
+
+    // Move the rows into their new order through a scratch array: the reads
+    // from the old positions are independent of each other, so the processor
+    // overlaps their cache misses.
+    constexpr std::size_t kRowPrefetchDistance = 16;
+    const ScratchArray scratch(count * sizeof(CsvRow));
+    CsvRow* ordered = scratch.as<CsvRow>();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRowPrefetchDistance < count)
+            __builtin_prefetch(&rows[data[(i + kRowPrefetchDistance) * stride].row]);
+        new (&ordered[i]) CsvRow(std::move(rows[data[i * stride].row]));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = std::move(ordered[i]);
+        ordered[i].~CsvRow();
+    }
+}

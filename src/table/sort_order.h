@@ -1,0 +1,116 @@
+#pragma once
+
+#include "table/csv_row.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Sorting the rows of the table engine.
+//
+// A sort list names columns separated by the table's Separator, each name
+// optionally preceded by '!' (reverses the direction for that column); names
+// match column names without regard to letter case and are not trimmed.
+//
+// Cell comparison of one sort column:
+//   - both cell texts as stored (getCell: trimmed, quotes kept);
+//   - caseInsensitive: a..z become A..Z (no other character changes);
+//   - Number columns: NumberForCompare of both, d = a - b; |d| <= 0.02 is
+//     equal (so the comparison is NOT transitive), else the sign of d;
+//   - other columns: byte-wise by unsigned character code, a prefix first.
+// Because the comparison is not transitive, rows are never sorted with
+// std::sort/std::stable_sort: sortRows uses a middle-pivot quicksort that stays
+// in range and ends for any comparison that is a fixed function of the two keys.
+
+// SplitNames: every separator ends a name and begins the next; blanks stay.
+// An empty text gives one empty name. nullopt ("too many") when the text would
+// give more than `max` names.
+std::optional<std::vector<std::string>> splitNames(std::string_view text, char separator, int max);
+
+// One entry of a parsed sort list: the index into `columnNames` and the direction.
+struct SortListEntry {
+    int columnIndex = 0;
+    bool descending = false;
+
+    friend bool operator==(const SortListEntry&, const SortListEntry&) = default;
+};
+
+// Parses a sort list against the table's column names (definition order).
+// `ascending` is the direction of every column, reversed by a leading '!'.
+// Throws, before anything moves:
+//   ECsvDataSetError "<fileName>: Sort failed. You must give a comma separated list of field names"
+//   ECsvDataSetError "<fileName>: Sort failed. Unable to parse field names. "
+//   ECsvDataSetError "<fileName>: Sort failed. Invalid field name in list: <name>"
+//   ERangeError      "Range check error" (more names than columns)
+std::vector<SortListEntry> parseSortList(std::string_view fieldList, bool ascending, char separator,
+                                         const std::vector<std::string>& columnNames,
+                                         std::string_view fileName);
+
+// The value a Number cell sorts by: keeps only digits, '+', '-', 'E', 'e' and
+// '.'; nothing left gives -99999.9; a trailing '-' or '.' gains a '0'; a result
+// that is not a number gives -99999.9.
+inline constexpr double kNoNumberForCompare = -99999.9;
+double numberForCompare(std::string_view text);
+
+// Compares two cell texts of one column as described above: <0, 0 or >0.
+int compareCells(std::string_view a, std::string_view b, bool isNumber, bool caseInsensitive);
+
+// One column of a sort or key comparison.
+struct SortColumn {
+    int cellPosition = 0;  // the column's cell index within a line
+    bool isNumber = false; // column kind Number
+    bool descending = false;
+};
+
+// InternalCompare: the first column whose cells differ decides (negated when
+// descending); 0 when every column compares equal.
+int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> columns,
+                bool caseInsensitive);
+
+// Sorts `rows` in place by `columns` (not stable). Each row's keys are computed
+// once; the order is the one the middle-pivot quicksort with InternalCompare
+// gives. Rows are moved, never copied.
+void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive);
+
+// The middle-pivot quicksort over [first, last] (inclusive indices) of any
+// random-access sequence: `compare(item, pivot)` answers <0, 0 or >0 against a
+// copy of the middle item taken at the start of each pass; `swapItems(i, j)`
+// exchanges two items. REQUIRES: compare(x, copy of x) == 0 and the answer for
+// two items depends only on those items. Under that, every index stays within
+// [first, last] and the sort ends whatever else the comparison answers
+// (transitive or not). The smaller side recurses, the larger side loops, so
+// the stack depth is at most log2(n).
+template <class GetPivot, class Compare, class SwapItems>
+void middlePivotQuicksort(std::ptrdiff_t first, std::ptrdiff_t last, GetPivot getPivot,
+                          Compare compare, SwapItems swapItems) {
+    while (first < last) {
+        std::ptrdiff_t i = first;
+        std::ptrdiff_t j = last;
+        const auto pivot = getPivot(first + (last - first) / 2);
+        do {
+            while (compare(i, pivot) < 0)
+                ++i;
+            while (compare(j, pivot) > 0)
+                --j;
+            if (i <= j) {
+                swapItems(i, j);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        // [first, j] and [i, last] are disjoint; sorting them in either order
+        // gives the same result as the left-recursive form.
+        if (j - first < last - i) {
+            if (first < j)
+                middlePivotQuicksort(first, j, getPivot, compare, swapItems);
+            first = i;
+        } else {
+            if (i < last)
+                middlePivotQuicksort(i, last, getPivot, compare, swapItems);
+            last = j;
+        }
+    }
+}

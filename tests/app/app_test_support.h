@@ -1,0 +1,172 @@
+#pragma once
+
+// Fakes at the window's seams and a fixture that starts the main window on a
+// temporary directory.
+
+#include "app/error_report.h"
+#include "app/file_dialogs.h"
+#include "app/file_opener.h"
+#include "app/main_window.h"
+#include "import/price_list_import.h"
+#include "price_list_generator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "trelm-app-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    std::string path(const std::string& name) const { return (m_path / name).string(); }
+    const fs::path& root() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Answers the window's dialogs from a script.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    // The next open dialog returns `name` (nullopt: cancel).
+    void answerOpen(std::optional<std::string> name) { m_open.push_back(std::move(name)); }
+    // The next save dialog chooses `name` with file type `filterIndex`
+    // (nullopt name: cancel).
+    void answerSave(std::optional<std::string> name, int filterIndex = 1) {
+        m_save.push_back({std::move(name), filterIndex});
+    }
+
+    std::optional<std::string> openFileName() override {
+        ++openCalls;
+        if (m_open.empty())
+            return std::nullopt;
+        auto answer = m_open.front();
+        m_open.pop_front();
+        return answer;
+    }
+    bool executeSave(SaveDialogSettings& dialog) override {
+        ++saveCalls;
+        proposed.push_back(dialog);
+        if (m_save.empty() || !m_save.front().first) {
+            if (!m_save.empty())
+                m_save.pop_front();
+            return false;
+        }
+        dialog.fileName = *m_save.front().first;
+        dialog.filterIndex = m_save.front().second;
+        m_save.pop_front();
+        return true;
+    }
+
+    int openCalls = 0;
+    int saveCalls = 0;
+    // The settings each save dialog was shown with.
+    std::vector<SaveDialogSettings> proposed;
+
+private:
+    std::deque<std::optional<std::string>> m_open;
+    std::deque<std::pair<std::optional<std::string>, int>> m_save;
+};
+
+class RecordingFileOpener : public FileOpener {
+public:
+    void open(const std::string& fileName) override { opened.push_back(fileName); }
+    std::vector<std::string> opened;
+};
+
+class RecordingErrorReporter : public ErrorReporter {
+public:
+    void report(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+class CountingWaitCursor : public WaitCursor {
+public:
+    void show() override { ++shown; }
+    void restore() override { ++restored; }
+    int shown = 0;
+    int restored = 0;
+};
+
+// Writes a price list of `lines` generated articles and returns its path.
+inline std::string writePriceList(const TempDir& dir, const std::string& name, int lines,
+                                  std::uint64_t seed = 7) {
+    const std::string path = dir.path(name);
+    writePriceListFile(path, std::uint64_t(lines), seed, false);
+    return path;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the main window over a temporary directory with recording fakes.
+class WindowTest : public ::testing::Test {
+protected:
+    std::string workingFile() const { return m_workingFile; }
+    void setWorkingFile(const std::string& path) { m_workingFile = path; }
+
+    TFORM_TRELMIMPORT& start(std::vector<std::string> arguments = {},
+                             std::optional<TExportClassRegistry> exportClasses = std::nullopt) {
+        MainWindowServices services;
+        services.workingFilePath = m_workingFile.empty() ? dir.path("TD.csv") : m_workingFile;
+        services.arguments = std::move(arguments);
+        services.fileDialogs = &dialogs;
+        services.fileOpener = &opener;
+        services.errorReporter = &reporter;
+        services.waitCursor = &waitCursor;
+        services.exportClasses = std::move(exportClasses);
+        window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services));
+        return *window;
+    }
+
+    // Shows the window and makes it the active one, so that shortcuts reach it.
+    void showActive() {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QString status() const { return window->statusPanel(1)->text(); }
+
+    void TearDown() override {
+        if (window && !window->close())
+            window->close();
+        window.reset();
+    }
+
+    TempDir dir;
+    ScriptedFileDialogs dialogs;
+    RecordingFileOpener opener;
+    RecordingErrorReporter reporter;
+    CountingWaitCursor waitCursor;
+    std::unique_ptr<TFORM_TRELMIMPORT> window;
+
+private:
+    std::string m_workingFile;
+};
+
+} // namespace apptest

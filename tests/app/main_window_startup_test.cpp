@@ -1,0 +1,209 @@
+// Start-up and shutdown of the main window: the working file, command-line
+// files, errors during start-up and a close whose write fails.
+
+#include "app/grid_view.h"
+#include "app/price_list_model.h"
+#include "app_test_support.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+
+#include <QStatusBar>
+
+namespace {
+
+using namespace apptest;
+
+// Writes a working file with the given NUMMER/BEZEICHNUNG pairs through the
+// table engine itself.
+void writeWorkingFile(const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& rows) {
+    TCsvDataSet table;
+    setupPriceListTable(table);
+    table.setFileName(path);
+    table.open();
+    for (const auto& [number, description] : rows) {
+        const std::vector<std::string_view> cells = {"1", number, description};
+        table.appendRowCells(cells);
+    }
+    table.close();
+}
+
+std::vector<std::string> column(TCsvDataSet& table, const char* fieldName) {
+    std::vector<std::string> values;
+    const TField& field = table.fieldByName(fieldName);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto value = table.fieldValueAt(row, field);
+        values.push_back(value ? std::get<std::string>(*value) : std::string());
+    }
+    return values;
+}
+
+using StartupTest = WindowTest;
+
+TEST_F(StartupTest, WithoutWorkingFileAndArgumentsTheTableIsEmptyAndOpen) {
+    auto& w = start();
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_TRUE(w.data().active());
+    EXPECT_TRUE(w.data().caseInsensitive());
+    EXPECT_EQ(w.data().fileName(), dir.path("TD.csv"));
+    EXPECT_EQ(w.data().rowCount(), 0);
+    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Trelm Datei-Format Import"));
+    EXPECT_EQ(w.size(), QSize(696, 480));
+    EXPECT_EQ(w.statusPanel(0)->width(), 350);
+    EXPECT_TRUE(w.sortedField().empty());
+}
+
+TEST_F(StartupTest, AWorkingFileIsLoadedAndSortedCaseInsensitivelyBeforeArgumentRows) {
+    writeWorkingFile(dir.path("TD.csv"),
+                     {{"b-2", "zwei"}, {"A-1", "eins"}, {"a-1", "Alpha"}, {"B-1", "drei"}});
+    const std::string list = writePriceList(dir, "list.txt", 3);
+    auto& w = start({list});
+    ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
+    ASSERT_EQ(w.data().rowCount(), 7);
+    const auto numbers = column(w.data(), "NUMMER");
+    const auto descriptions = column(w.data(), "BEZEICHNUNG");
+    EXPECT_EQ(std::vector<std::string>(numbers.begin(), numbers.begin() + 4),
+              (std::vector<std::string>{"a-1", "A-1", "B-1", "b-2"}));
+    EXPECT_EQ(std::vector<std::string>(descriptions.begin(), descriptions.begin() + 2),
+              (std::vector<std::string>{"Alpha", "eins"}));
+    // The imported rows follow unsorted, the cursor on the last one.
+    EXPECT_EQ(status(), QStringLiteral("  7 of 7"));
+    // No title shows a marker after the start-up sort.
+    EXPECT_EQ(w.dbGrid1GetBtnParams(w.data().fieldByName("NUMMER")), TSortMarker::smNone);
+}
+
+TEST_F(StartupTest, ArgumentsImportInOrderSkippingMissingFilesAndDirectories) {
+    const std::string first = writePriceList(dir, "first.txt", 2, 1);
+    const std::string second = writePriceList(dir, "second.txt", 3, 2);
+    fs::create_directory(dir.path("folder"));
+    auto& w = start({dir.path("missing.txt"), first, dir.path("folder"), second, first});
+    EXPECT_TRUE(reporter.messages.empty());
+    // first, second, and first again.
+    ASSERT_EQ(w.data().rowCount(), 7);
+    TCsvDataSet reference;
+    setupPriceListTable(reference);
+    reference.setFileName(dir.path("ref.csv"));
+    reference.setSavesChanges(false);
+    reference.open();
+    importFile(reference, first, nullptr, '.');
+    importFile(reference, second, nullptr, '.');
+    importFile(reference, first, nullptr, '.');
+    EXPECT_EQ(column(w.data(), "NUMMER"), column(reference, "NUMMER"));
+    EXPECT_EQ(waitCursor.shown, 3);
+    EXPECT_EQ(waitCursor.restored, 3);
+}
+
+TEST_F(StartupTest, AFailingArgumentIsReportedAndStopsTheLaterOnes) {
+    const std::string before = writePriceList(dir, "before.txt", 2, 1);
+    const std::string after = writePriceList(dir, "after.txt", 3, 2);
+    // Exists and opens, but reading it fails (EIO): even root cannot read it.
+    auto& w = start({before, "/proc/self/mem", after});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0], "I/O error 5");
+    EXPECT_EQ(w.data().rowCount(), 2);
+    EXPECT_TRUE(w.data().active());
+}
+
+TEST_F(StartupTest, AWorkingFileThatFailsToLoadIsReportedAndKept) {
+    // A working file whose lines cannot be read: a directory of that name.
+    fs::create_directory(dir.path("TD.csv"));
+    const std::string list = writePriceList(dir, "list.txt", 2);
+    auto& w = start({list});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_FALSE(w.data().active());
+    // The remaining start-up steps are skipped: nothing imported.
+    EXPECT_EQ(w.gridModel().rowCount(), 0);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(fs::exists(dir.path("TD.csv")));
+}
+
+TEST_F(StartupTest, ANormalShutdownLeavesNoWorkingFile) {
+    writeWorkingFile(dir.path("TD.csv"), {{"A", "x"}});
+    start({writePriceList(dir, "list.txt", 5)});
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+    EXPECT_FALSE(window->data().active());
+}
+
+TEST_F(StartupTest, AnEmptyTableAlsoLeavesNoWorkingFile) {
+    start();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+}
+
+TEST_F(StartupTest, AWindowDestroyedWithoutCloseLeavesNoWorkingFile) {
+    start({writePriceList(dir, "list.txt", 5)});
+    window.reset();
+    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+}
+
+TEST_F(StartupTest, AFailedCloseIsReportedOnceKeepsTheRowsAndTheNextCloseEnds) {
+    // The working file's directory is a regular file: the write must fail,
+    // also for root.
+    std::ofstream(dir.path("blocked")) << "x";
+    setWorkingFile(dir.path("blocked") + "/TD.csv");
+    start({writePriceList(dir, "list.txt", 4)});
+    window->show();
+
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_NE(reporter.messages[0].find("blocked/TD.csv"), std::string::npos)
+        << reporter.messages[0];
+    EXPECT_TRUE(window->isVisible());
+    // The rows are still there to be exported.
+    EXPECT_EQ(window->gridModel().rowCount(), 4);
+
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(reporter.messages.size(), 1u);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile(dir.path("blocked")), "x");
+}
+
+TEST_F(StartupTest, StatusFollowsImportMovesClearAndAnUnpostedAppend) {
+    auto& w = start();
+    const std::string list = writePriceList(dir, "list.txt", 250);
+    dialogs.answerOpen(list);
+    w.openFile1Click();
+    EXPECT_EQ(status(), QStringLiteral("  250 of 250"));
+    w.data().first();
+    EXPECT_EQ(status(), QStringLiteral("  1 of 250"));
+    w.data().moveBy(9);
+    EXPECT_EQ(status(), QStringLiteral("  10 of 250"));
+    w.cleartable1Click();
+    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+    EXPECT_EQ(w.gridModel().rowCount(), 0);
+    w.data().append();
+    EXPECT_EQ(status(), QStringLiteral("  Inserting..."));
+    EXPECT_EQ(w.gridView().model()->headerData(0, Qt::Vertical).toString(),
+              PriceListModel::InsertIndicator);
+    w.data().cancel();
+    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+}
+
+TEST_F(StartupTest, OpenFileCancelledImportsNothingAndAMissingFileIsReported) {
+    auto& w = start();
+    dialogs.answerOpen(std::nullopt);
+    w.openFile1Click();
+    EXPECT_EQ(w.data().rowCount(), 0);
+    EXPECT_TRUE(reporter.messages.empty());
+    dialogs.answerOpen(dir.path("nothing-here.txt"));
+    w.openFile1Click();
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0], "File not found");
+}
+
+TEST_F(StartupTest, TheGridViewFollowsTheTableCursorAndMovesIt) {
+    auto& w = start({writePriceList(dir, "list.txt", 20)});
+    GridView& view = w.gridView();
+    EXPECT_EQ(view.currentIndex().row(), 19);
+    view.setCurrentIndex(view.model()->index(4, 1));
+    EXPECT_EQ(w.data().recNo(), 4);
+    EXPECT_EQ(status(), QStringLiteral("  5 of 20"));
+    w.data().last();
+    EXPECT_EQ(view.currentIndex().row(), 19);
+}
+
+} // namespace

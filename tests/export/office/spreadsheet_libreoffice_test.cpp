@@ -1,0 +1,55 @@
+#include "spreadsheet_price_list_fixture.h"
+#include "spreadsheet_test_support.h"
+#include "spreadsheet_workbook.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// LibreOffice Calc opens both formats and converts them to CSV. Skipped when
+// LibreOffice is not installed (libreoffice-calc-nogui).
+
+namespace {
+
+std::string findSoffice() {
+    for (const char* path :
+         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
+        if (::access(path, X_OK) == 0)
+            return path;
+    return {};
+}
+
+class SpreadsheetLibreOffice : public testing::TestWithParam<const char*> {};
+
+TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
+    std::string soffice = findSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    SpreadsheetTempDir dir;
+    PriceListFixture fixture;
+    SpreadsheetWorkbook workbook;
+    fixture.fill(workbook);
+    std::string name = std::string("prices.") + GetParam();
+    workbook.saveAs(dir.file(name));
+    // Its own profile per run; it exits 0 also on failure, so the output file tells.
+    std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
+                          dir.file("profile") + " --convert-to csv --outdir '" + dir.path() +
+                          "' '" + dir.file(name) + "' >/dev/null 2>&1";
+    std::system(command.c_str());
+    std::string csvPath = dir.file("prices.csv");
+    ASSERT_TRUE(std::filesystem::exists(csvPath)) << "no CSV from " << name;
+    std::string csv = readFileBytes(csvPath);
+    for (const char* expected :
+         {"BBN,Nummer,Bezeichnung,EAN,Info",
+          "Gr\xC3\xB6\xC3\x9F"
+          "e 4 mm",
+          "Preis in \xE2\x82\xAC \xE2\x80\x9E"
+          "Angebot\xE2\x80\x9C",
+          "2147483647", "-2147483648", "12.5", "19.99", "-1234567.891", "\xC5\x93uvre"})
+        EXPECT_NE(csv.find(expected), std::string::npos) << expected << " not in\n" << csv;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetLibreOffice, testing::Values("xls", "xlsx"));
+
+} // namespace

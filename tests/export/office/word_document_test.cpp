@@ -1,0 +1,214 @@
+#include "word_document.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The document's blocks as a short text: "T" for a table, the paragraph's
+// text in brackets otherwise, e.g. "T [Date x]".
+std::string outline(const WordDocument& document) {
+    std::string out;
+    for (const auto& block : document.blocks()) {
+        if (!out.empty())
+            out += ' ';
+        if (block.kind == WordDocument::Block::Kind::Table)
+            out += 'T';
+        else
+            out += "[" + document.paragraph(block.index) + "]";
+    }
+    return out;
+}
+
+TEST(WordDocumentTest, NewDocumentHasDefaultsAndOneEmptyParagraph) {
+    WordDocument document;
+    EXPECT_EQ(document.fontName(), WordDocument::kDefaultFontName);
+    EXPECT_EQ(document.fontSize(), WordDocument::kDefaultFontSize);
+    EXPECT_EQ(document.orientation(), WordOrientation::Portrait);
+    EXPECT_EQ(outline(document), "[]");
+    EXPECT_EQ(document.tableCount(), 0u);
+}
+
+// The exporter adds the table to the new, empty document and then appends
+// the date text after the whole document: the text must follow the table.
+TEST(WordDocumentTest, TextAppendedAfterTableFollowsIt) {
+    WordDocument document;
+    document.addTable(2, 3);
+    document.appendText("Date 2024-01-02 10:11:12");
+    EXPECT_EQ(outline(document), "T [Date 2024-01-02 10:11:12]");
+}
+
+TEST(WordDocumentTest, TableAddedAfterTextComesAfterIt) {
+    WordDocument document;
+    document.appendText("Intro");
+    document.addTable(1, 1);
+    document.appendText("After");
+    EXPECT_EQ(outline(document), "[Intro] T [After]");
+}
+
+TEST(WordDocumentTest, TwoTablesInARowKeepTheirOrder) {
+    WordDocument document;
+    WordTable& first = document.addTable(1, 1);
+    WordTable& second = document.addTable(1, 2);
+    first.insertAfter(1, 1, "first");
+    EXPECT_EQ(outline(document), "T T []");
+    EXPECT_EQ(document.table(0).cellText(1, 1), "first");
+    EXPECT_EQ(&document.table(1), &second);
+}
+
+TEST(WordDocumentTest, TableReferenceSurvivesMoreTablesAndAMove) {
+    WordDocument document;
+    WordTable& table = document.addTable(2, 2);
+    for (int i = 0; i < 50; ++i)
+        document.addTable(1, 1);
+    table.insertAfter(2, 2, "kept");
+    WordDocument moved(std::move(document));
+    table.insertAfter(2, 2, "!");
+    EXPECT_EQ(moved.table(0).cellText(2, 2), "kept!");
+}
+
+struct AppendCase {
+    const char* name;
+    std::vector<std::string> appends;
+    const char* outline;
+};
+
+class WordDocumentAppendTest : public testing::TestWithParam<AppendCase> {};
+
+TEST_P(WordDocumentAppendTest, SplitsParagraphsAtLineEnds) {
+    WordDocument document;
+    for (const auto& text : GetParam().appends)
+        document.appendText(text);
+    EXPECT_EQ(outline(document), GetParam().outline);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, WordDocumentAppendTest,
+                         testing::Values(AppendCase{"Plain", {"abc"}, "[abc]"},
+                                         AppendCase{"TwoAppendsJoin", {"ab", "cd"}, "[abcd]"},
+                                         AppendCase{"CarriageReturn", {"a\rb"}, "[a] [b]"},
+                                         AppendCase{"LineFeed", {"a\nb"}, "[a] [b]"},
+                                         AppendCase{"CrLfIsOneMark", {"a\r\nb"}, "[a] [b]"},
+                                         AppendCase{"LfCrIsTwoMarks", {"a\n\rb"}, "[a] [] [b]"},
+                                         AppendCase{"TrailingMark", {"a\r"}, "[a] []"},
+                                         AppendCase{"MarkThenAppend", {"a\r", "b"}, "[a] [b]"},
+                                         AppendCase{"EmptyAppend", {""}, "[]"},
+                                         AppendCase{"TabStays", {"a\tb"}, "[a\tb]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase {
+    const char* name;
+    int row;
+    int column;
+};
+
+class WordTableAddressTest : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(WordTableAddressTest, OutsideTheTableIsRefused) {
+    WordTable table(3, 2);
+    const AddressCase& c = GetParam();
+    try {
+        table.insertAfter(c.row, c.column, "x");
+        FAIL() << "no error for (" << c.row << ", " << c.column << ")";
+    } catch (const WordDocumentError& e) {
+        EXPECT_STREQ(e.what(), "The requested member of the collection does not exist");
+    }
+    EXPECT_THROW(table.cellText(c.row, c.column), WordDocumentError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, WordTableAddressTest,
+                         testing::Values(AddressCase{"RowZero", 0, 1},
+                                         AddressCase{"ColumnZero", 1, 0},
+                                         AddressCase{"RowPastEnd", 4, 1},
+                                         AddressCase{"ColumnPastEnd", 1, 3},
+                                         AddressCase{"Negative", -1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WordTableTest, CornersAreAddressable) {
+    WordTable table(3, 2);
+    table.insertAfter(1, 1, "a");
+    table.insertAfter(3, 2, "z");
+    EXPECT_EQ(table.cellText(1, 1), "a");
+    EXPECT_EQ(table.cellText(3, 2), "z");
+    EXPECT_EQ(table.cellText(2, 1), "");
+}
+
+TEST(WordTableTest, SizeLimits) {
+    EXPECT_THROW(WordTable(0, 1), WordDocumentError);
+    EXPECT_THROW(WordTable(1, 0), WordDocumentError);
+    EXPECT_THROW(WordTable(1, WordTable::kMaxColumns + 1), WordDocumentError);
+    EXPECT_NO_THROW(WordTable(1, WordTable::kMaxColumns));
+    WordDocument document;
+    EXPECT_THROW(document.addTable(1, 64), WordDocumentError);
+    EXPECT_EQ(outline(document), "[]") << "a refused table leaves no trace";
+}
+
+// Appending to a cell that is not the last one written must not overwrite
+// the text of the cells written after it (they share one arena).
+TEST(WordTableTest, AppendToEarlierCellKeepsLaterCells) {
+    WordTable table(2, 2);
+    table.insertAfter(1, 1, "one");
+    table.insertAfter(1, 2, "two");
+    table.insertAfter(1, 1, "+more");
+    table.insertAfter(1, 2, "+again");
+    table.insertAfter(2, 1, "three");
+    table.insertAfter(1, 1, "!");
+    EXPECT_EQ(table.cellText(1, 1), "one+more!");
+    EXPECT_EQ(table.cellText(1, 2), "two+again");
+    EXPECT_EQ(table.cellText(2, 1), "three");
+}
+
+TEST(WordTableTest, AppendingAnotherCellsTextCopiesIt) {
+    WordTable table(1, 2);
+    table.insertAfter(1, 1, std::string(1000, 'a'));
+    // The view points into the table's own storage, which grows meanwhile.
+    table.insertAfter(1, 2, table.cellText(1, 1));
+    table.insertAfter(1, 1, table.cellText(1, 1));
+    EXPECT_EQ(table.cellText(1, 2), std::string(1000, 'a'));
+    EXPECT_EQ(table.cellText(1, 1), std::string(2000, 'a'));
+}
+
+TEST(WordTableTest, TextBytesAreKeptUnchanged) {
+    WordTable table(1, 1);
+    const std::string bytes("K\xe4se \x80 \x81 {\\}\t\r\n\0end", 19);
+    table.insertAfter(1, 1, bytes);
+    EXPECT_EQ(table.cellText(1, 1), bytes);
+}
+
+TEST(WordTableTest, FormatCodes) {
+    WordTable table(1, 1);
+    EXPECT_EQ(table.format(), WordTable::kNoFormat);
+    for (int code = 16; code <= 23; ++code) {
+        table.setFormat(code);
+        EXPECT_EQ(table.format(), code);
+    }
+    table.setFormat(0);
+    EXPECT_EQ(table.format(), 0);
+    for (const int bad : {-1, 1, 15, 24, 42}) {
+        EXPECT_THROW(table.setFormat(bad), WordDocumentError) << bad;
+        EXPECT_EQ(table.format(), 0) << "a refused code leaves the format as it was";
+    }
+}
+
+TEST(WordDocumentTest, FontNameValidation) {
+    WordDocument document;
+    document.setFontName("MS Sans Serif");
+    EXPECT_EQ(document.fontName(), "MS Sans Serif");
+    document.setFontName("Caf\xe9");
+    EXPECT_EQ(document.fontName(), "Caf\xe9");
+    for (const char* bad : {"", "A;B", "A\nB", "A\tB"})
+        EXPECT_THROW(document.setFontName(bad), WordDocumentError) << bad;
+    EXPECT_EQ(document.fontName(), "Caf\xe9");
+}
+
+TEST(WordDocumentTest, FontSizeRange) {
+    WordDocument document;
+    document.setFontSize(8);
+    EXPECT_EQ(document.fontSize(), 8.0);
+    document.setFontSize(10.5);
+    EXPECT_EQ(document.fontSize(), 10.5);
+    for (const double bad : {0.0, 0.5, -8.0, 1639.0, std::nan("")})
+        EXPECT_THROW(document.setFontSize(bad), WordDocumentError) << bad;
+    EXPECT_EQ(document.fontSize(), 10.5);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "spreadsheet_price_list_fixture.h"
+#include "spreadsheet_test_support.h"
+#include "spreadsheet_workbook.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+// The .xlsx files read back by openpyxl.
+
+namespace {
+
+class XlsxReadBack : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string missing = spreadsheetReaderMissing("xlsx"); !missing.empty())
+            GTEST_SKIP() << missing;
+    }
+    std::string saveAndRead(SpreadsheetWorkbook& workbook, const std::string& name = "b.xlsx") {
+        std::string path = m_dir.file(name);
+        workbook.saveAs(path);
+        return readSpreadsheetBack("xlsx", path);
+    }
+    SpreadsheetTempDir m_dir;
+};
+
+// The lines of `text` that start with `prefix`.
+std::string linesStarting(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            out += line + "\n";
+    return out;
+}
+
+TEST_F(XlsxReadBack, PriceListKeepsTitlesTextsAndNumberTypes) {
+    PriceListFixture fixture;
+    SpreadsheetWorkbook workbook;
+    fixture.fill(workbook);
+    std::string read = saveAndRead(workbook);
+    std::string cellsAndInts = linesStarting(read, "cell ");
+    std::string expected = fixture.expectedCells(true);
+    // The reader prints "int" lines right after their cell line.
+    std::string readCells;
+    std::istringstream in(read);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("cell ", 0) == 0 || line.rfind("int ", 0) == 0)
+            readCells += line + "\n";
+    EXPECT_EQ(readCells, expected);
+    EXPECT_EQ(linesStarting(read, "orientation"), "orientation portrait\n");
+}
+
+TEST_F(XlsxReadBack, RandomOrderGivesTheSameSheetAsRowOrder) {
+    PriceListFixture fixture;
+    SpreadsheetWorkbook inOrder;
+    fixture.fill(inOrder);
+    SpreadsheetWorkbook reversed;
+    for (int r = static_cast<int>(fixture.rows.size()); r >= 1; --r)
+        for (int c = PriceListFixture::kColumns; c >= 1; --c)
+            reversed.setCell(c, r, fixture.rows[r - 1][c - 1]);
+    EXPECT_EQ(saveAndRead(reversed, "reversed.xlsx"), saveAndRead(inOrder, "ordered.xlsx"));
+}
+
+TEST_F(XlsxReadBack, LandscapeIsRecorded) {
+    SpreadsheetWorkbook workbook;
+    workbook.setCell(1, 1, "x");
+    workbook.setOrientation(SpreadsheetOrientation::Landscape);
+    EXPECT_EQ(linesStarting(saveAndRead(workbook), "orientation"), "orientation landscape\n");
+}
+
+TEST_F(XlsxReadBack, AutoFitWidthsAreSaved) {
+    SpreadsheetWorkbook workbook;
+    workbook.setCell(1, 1, "Nummer");
+    workbook.setCell(1, 2, "Bezeichnung lang"); // 16 characters: width 17
+    workbook.setCell(3, 1, std::int32_t{123});  // 3 digits: width 4
+    workbook.autoFit();
+    std::istringstream widths(linesStarting(saveAndRead(workbook), "width "));
+    std::map<int, double> byColumn;
+    std::string word;
+    int column;
+    double width;
+    while (widths >> word >> column >> width)
+        byColumn[column] = width;
+    ASSERT_EQ(byColumn.size(), 2u);
+    // The file stores the width with the cell padding Excel adds (under 1).
+    EXPECT_NEAR(byColumn[1], 17, 1.0);
+    EXPECT_GE(byColumn[1], 17);
+    EXPECT_NEAR(byColumn[3], 4, 1.0);
+    EXPECT_GE(byColumn[3], 4);
+}
+
+TEST_F(XlsxReadBack, EmptyWorkbookIsReadable) {
+    SpreadsheetWorkbook workbook;
+    std::string read = saveAndRead(workbook);
+    EXPECT_EQ(linesStarting(read, "cell"), "");
+    EXPECT_EQ(linesStarting(read, "orientation"), "orientation portrait\n");
+}
+
+} // namespace
+
+namespace {
+
+// ---- the background writer ------------------------------------------------------
+
+// More rows than .xls holds, so that the sheet is written in the background.
+constexpr int kLargeRows = 70000;
+
+void fillLarge(SpreadsheetWorkbook& workbook, int rows) {
+    for (int row = 1; row <= rows; ++row) {
+        workbook.setCell(1, row, "Zeile " + std::to_string(row) + " \xFC\x80");
+        workbook.setCell(2, row, row * 10);
+        workbook.setCell(3, row, row / 8.0);
+    }
+}
+
+class XlsxBackground : public XlsxReadBack {
+protected:
+    std::string parts(SpreadsheetWorkbook& workbook, const std::string& name) {
+        workbook.saveAs(m_dir.file(name));
+        return readSpreadsheetBack("xlsx-parts", m_dir.file(name));
+    }
+};
+
+TEST_F(XlsxBackground, GivesTheSameFileAsThePlainWriter) {
+    SpreadsheetWorkbook background;
+    fillLarge(background, kLargeRows);
+    ASSERT_TRUE(background.writesXlsxInBackground());
+    SpreadsheetWorkbook plain;
+    fillLarge(plain, kLargeRows);
+    plain.setCell(1, 1, "Zeile 1 \xFC\x80"); // the same value, out of row order
+    ASSERT_FALSE(plain.writesXlsxInBackground());
+    for (SpreadsheetWorkbook* workbook : {&background, &plain}) {
+        workbook->setOrientation(SpreadsheetOrientation::Landscape);
+        workbook->autoFit();
+    }
+    std::string fromBackground = parts(background, "background.xlsx");
+    EXPECT_FALSE(background.writesXlsxInBackground()); // used up by the save
+    EXPECT_EQ(fromBackground, parts(plain, "plain.xlsx"));
+    EXPECT_NE(fromBackground.find("part xl/worksheets/sheet1.xml "), std::string::npos);
+}
+
+TEST_F(XlsxBackground, SecondSaveAndLaterCellsUseThePlainWriter) {
+    SpreadsheetWorkbook workbook;
+    fillLarge(workbook, kLargeRows);
+    std::string first = parts(workbook, "first.xlsx");
+    EXPECT_EQ(parts(workbook, "again.xlsx"), first);
+    workbook.setCell(1, kLargeRows + 1, "later");
+    SpreadsheetWorkbook expected;
+    fillLarge(expected, kLargeRows);
+    expected.setCell(1, kLargeRows + 1, "later");
+    expected.setCell(1, 1, "Zeile 1 \xFC\x80"); // plain writer
+    EXPECT_EQ(parts(workbook, "later.xlsx"), parts(expected, "expected.xlsx"));
+}
+
+TEST_F(XlsxBackground, OutOfOrderCellStopsIt) {
+    SpreadsheetWorkbook workbook;
+    fillLarge(workbook, kLargeRows);
+    ASSERT_TRUE(workbook.writesXlsxInBackground());
+    workbook.setCell(2, 5, 4242);
+    EXPECT_FALSE(workbook.writesXlsxInBackground());
+    SpreadsheetWorkbook expected;
+    fillLarge(expected, 4);
+    expected.setCell(1, 5, "Zeile 5 \xFC\x80");
+    expected.setCell(2, 5, 4242);
+    expected.setCell(3, 5, 5 / 8.0);
+    for (int row = 6; row <= kLargeRows; ++row) {
+        expected.setCell(1, row, "Zeile " + std::to_string(row) + " \xFC\x80");
+        expected.setCell(2, row, row * 10);
+        expected.setCell(3, row, row / 8.0);
+    }
+    EXPECT_EQ(parts(workbook, "patched.xlsx"), parts(expected, "expected.xlsx"));
+}
+
+TEST_F(XlsxBackground, SmallSheetsStayOnTheCallersThread) {
+    SpreadsheetWorkbook workbook;
+    fillLarge(workbook, 65536);
+    EXPECT_FALSE(workbook.writesXlsxInBackground());
+    workbook.setCell(1, 65537, "x");
+    EXPECT_TRUE(workbook.writesXlsxInBackground());
+}
+
+} // namespace

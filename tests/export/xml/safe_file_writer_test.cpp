@@ -1,0 +1,161 @@
+#include "export/xml/safe_file_writer.h"
+#include "export/xml/simple_xml.h"
+#include "export/xml/simple_xml_error.h"
+#include "xml_test_support.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using xmltest::crlfLines;
+using xmltest::readFile;
+using xmltest::TempDir;
+using xmltest::writeFile;
+
+std::vector<std::string> entriesOf(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ESimpleXMLError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+void fillDocument(TSimpleXML& xml) {
+    xml.root().setName("r");
+    xml.root().properties().add("a", "1");
+}
+
+TEST(SimpleXMLSaveToFile, CreatesTheFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    TSimpleXML xml;
+    fillDocument(xml);
+    xml.saveToFile(dir.file("out.xml"));
+    EXPECT_EQ(readFile(dir.file("out.xml")), xml.saveToString());
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+TEST(SimpleXMLSaveToFile, ReplacesALongerFileCompletely) {
+    TempDir dir;
+    writeFile(dir.file("out.xml"), std::string(10000, 'z'));
+    TSimpleXML xml;
+    fillDocument(xml);
+    xml.saveToFile(dir.file("out.xml"));
+    EXPECT_EQ(readFile(dir.file("out.xml")), xml.saveToString());
+}
+
+TEST(SimpleXMLSaveToFile, FileThatCannotBeCreatedRaisesAndLeavesTheDocumentUnchanged) {
+    TempDir dir;
+    writeFile(dir.file("plain"), "a file, not a directory");
+    const std::string target = dir.file("plain") + "/out.xml";
+    TSimpleXML xml;
+    fillDocument(xml);
+    EXPECT_EQ(messageOf([&] { xml.saveToFile(target); }), "Cannot create file " + target);
+    EXPECT_EQ(xml.prolog().count(), 0) << "the failed save must not create the declaration";
+}
+
+TEST(SimpleXMLSaveToFile, DirectoryInTheWayRaisesCannotOpen) {
+    TempDir dir;
+    fs::create_directory(dir.file("out.xml"));
+    TSimpleXML xml;
+    fillDocument(xml);
+    EXPECT_EQ(messageOf([&] { xml.saveToFile(dir.file("out.xml")); }),
+              "Cannot open file " + dir.file("out.xml"));
+}
+
+TEST(SimpleXMLSaveToFile, ReadOnlyFileRaisesCannotOpenAndStaysAsItWas) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file; the permission check cannot fail";
+    TempDir dir;
+    writeFile(dir.file("out.xml"), "old");
+    fs::permissions(dir.file("out.xml"), fs::perms::owner_read);
+    TSimpleXML xml;
+    fillDocument(xml);
+    EXPECT_EQ(messageOf([&] { xml.saveToFile(dir.file("out.xml")); }),
+              "Cannot open file " + dir.file("out.xml"));
+    EXPECT_EQ(readFile(dir.file("out.xml")), "old");
+}
+
+TEST(SafeFileWriter, WriterDestroyedWithoutCommitLeavesTheOldFile) {
+    // What a save that fails half-way does: the target keeps its old content
+    // and the partial output disappears.
+    TempDir dir;
+    writeFile(dir.file("out.xml"), "old content");
+    {
+        SafeFileWriter file(dir.file("out.xml"));
+        file.write("<partial", 8);
+    }
+    EXPECT_EQ(readFile(dir.file("out.xml")), "old content");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+TEST(SafeFileWriter, WriteThatTheDeviceRefusesIsReported) {
+    // /dev/full accepts the open and refuses every write with ENOSPC.
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not available";
+    TSimpleXML xml;
+    fillDocument(xml);
+    EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }), "Cannot create file /dev/full");
+}
+
+TEST(SafeFileWriter, ReplacedFileKeepsItsMode) {
+    TempDir dir;
+    writeFile(dir.file("out.xml"), "old");
+    fs::permissions(dir.file("out.xml"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TSimpleXML xml;
+    fillDocument(xml);
+    xml.saveToFile(dir.file("out.xml"));
+    EXPECT_EQ(fs::status(dir.file("out.xml")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(SafeFileWriter, NewFileGetsTheModeOfAnOrdinaryCreate) {
+    TempDir dir;
+    mode_t mask = ::umask(022);
+    {
+        TSimpleXML xml;
+        fillDocument(xml);
+        xml.saveToFile(dir.file("out.xml"));
+    }
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("out.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    TempDir dir;
+    writeFile(dir.file("real.xml"), "old");
+    fs::create_symlink("real.xml", dir.file("link.xml"));
+    TSimpleXML xml;
+    fillDocument(xml);
+    xml.saveToFile(dir.file("link.xml"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.xml")));
+    EXPECT_EQ(readFile(dir.file("real.xml")), xml.saveToString());
+}
+
+TEST(SafeFileWriter, SecondCommitIsRefused) {
+    TempDir dir;
+    SafeFileWriter file(dir.file("out.xml"));
+    file.write("x", 1);
+    file.commit();
+    EXPECT_THROW(file.commit(), ESimpleXMLError);
+    EXPECT_EQ(readFile(dir.file("out.xml")), "x");
+}
+
+} // namespace

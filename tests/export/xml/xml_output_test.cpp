@@ -1,0 +1,129 @@
+#include "export/xml/simple_xml_error.h"
+#include "export/xml/xml_output.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct EncodingCase {
+    const char* name;
+    std::string input;
+    std::string entity; // expected under XmlTextEncoding::Entity
+    std::string full;   // expected under XmlTextEncoding::Full
+};
+
+const EncodingCase kEncodingCases[] = {
+    {"Empty", "", "", ""},
+    {"PlainAscii", "Schraube M6x20", "Schraube M6x20", "Schraube M6x20"},
+    {"DoubleQuote", "a\"b", "a&quot;b", "a&quot;b"},
+    {"Ampersand", "a&b", "a&amp;b", "a&amp;b"},
+    {"Apostrophe", "a'b", "a&apos;b", "a&apos;b"},
+    {"LessThan", "a<b", "a&lt;b", "a&lt;b"},
+    {"GreaterThan", "a>b", "a&gt;b", "a&gt;b"},
+    {"AllFiveTogether", "<\"&'>", "&lt;&quot;&amp;&apos;&gt;", "&lt;&quot;&amp;&apos;&gt;"},
+    {"AlreadyAnEntity", "&amp;", "&amp;amp;", "&amp;amp;"},
+    {"UmlautE4", "K\xE4se", "K\xE4se", "K&#xE4;se"},
+    {"Byte80", "\x80", "\x80", "&#x80;"},
+    {"ByteFF", "\xFF", "\xFF", "&#xFF;"},
+    {"ByteA0", "\xA0", "\xA0", "&#xA0;"},
+    {"Byte7FStays", "\x7F", "\x7F", "\x7F"},
+    {"NulStays", "a\0b"s, "a\0b"s, "a\0b"s},
+    {"ControlBytesStay", "\x01\x08\x0B\x0C\x1F", "\x01\x08\x0B\x0C\x1F", "\x01\x08\x0B\x0C\x1F"},
+    {"TabCrLfStay", "a\tb\rc\nd", "a\tb\rc\nd", "a\tb\rc\nd"},
+    {"HighByteNextToEntity", "\xE4&\xF6", "\xE4&amp;\xF6", "&#xE4;&amp;&#xF6;"},
+    {"MarkupAtBothEnds", "<x>", "&lt;x&gt;", "&lt;x&gt;"},
+};
+
+class XmlTextEncodingTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(XmlTextEncodingTest, EntityEncoding) {
+    EXPECT_EQ(encodeXmlText(GetParam().input, XmlTextEncoding::Entity), GetParam().entity);
+}
+
+TEST_P(XmlTextEncodingTest, FullEncoding) {
+    EXPECT_EQ(encodeXmlText(GetParam().input, XmlTextEncoding::Full), GetParam().full);
+}
+
+TEST_P(XmlTextEncodingTest, NoEncodingWritesTheBytesAsTheyAre) {
+    EXPECT_EQ(encodeXmlText(GetParam().input, XmlTextEncoding::None), GetParam().input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, XmlTextEncodingTest, testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlTextEncoding, EveryHighByteBecomesItsUpperCaseHexReference) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "&#x%02X;", byte);
+        EXPECT_EQ(encodeXmlText(std::string(1, static_cast<char>(byte)), XmlTextEncoding::Full),
+                  hex)
+            << "byte " << byte;
+    }
+}
+
+// A text of every byte value, several times, so that entities and character
+// references fall across every position of a small buffer.
+std::string allBytes(int repeats) {
+    std::string text;
+    for (int r = 0; r < repeats; ++r) {
+        for (int byte = 0; byte < 256; ++byte)
+            text += static_cast<char>(byte);
+    }
+    return text;
+}
+
+std::string throughBuffer(std::string_view text, XmlTextEncoding encoding, std::size_t capacity) {
+    std::string result;
+    StringXmlSink sink(result);
+    XmlOutput output(sink, capacity);
+    output.append("<");
+    output.appendEncoded(text, encoding);
+    output.append(text.substr(0, 40)); // a plain piece larger than the smallest buffer
+    output.append('>');
+    output.flush();
+    return result;
+}
+
+TEST(XmlOutput, BufferSizeDoesNotChangeTheOutput) {
+    const std::string text = allBytes(3);
+    for (XmlTextEncoding encoding :
+         {XmlTextEncoding::None, XmlTextEncoding::Entity, XmlTextEncoding::Full}) {
+        const std::string expected = throughBuffer(text, encoding, 1 << 20);
+        for (std::size_t capacity : {16, 17, 23, 64, 1000}) {
+            EXPECT_EQ(throughBuffer(text, encoding, capacity), expected)
+                << "capacity " << capacity << ", encoding " << static_cast<int>(encoding);
+        }
+    }
+}
+
+TEST(XmlOutput, NothingReachesTheSinkBeforeFlush) {
+    std::string result;
+    StringXmlSink sink(result);
+    {
+        XmlOutput output(sink, 1024);
+        output.append("<a/>");
+        EXPECT_EQ(result, "");
+        output.flush();
+        EXPECT_EQ(result, "<a/>");
+        output.append("dropped");
+    }
+    EXPECT_EQ(result, "<a/>") << "a buffer destroyed without flush must not write";
+}
+
+TEST(OstreamXmlSink, AStreamThatRefusesAWriteRaisesStreamWriteError) {
+    std::ostringstream stream;
+    stream.setstate(std::ios::badbit);
+    OstreamXmlSink sink(stream);
+    try {
+        sink.write("x", 1);
+        FAIL() << "no error";
+    } catch (const ESimpleXMLError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+    }
+}
+
+} // namespace

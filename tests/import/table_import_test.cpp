@@ -1,0 +1,139 @@
+// The import into the real price-list table: the direct append path must
+// store exactly the rows that appending and setting every field through its
+// field object would store.
+#include "import/in_out_error.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+#include "import/trelm_line_decoder.h"
+#include "import_test_support.h"
+#include "price_list_generator.h"
+
+#include "db/data_source.h"
+#include "table/csv_data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TCsvDataSet> openPriceListTable(const TempDir& dir)
+{
+    auto table = std::make_unique<TCsvDataSet>();
+    setupPriceListTable(*table);
+    table->setFileName((dir.path() / "TD.csv").string());
+    table->setSavesChanges(false);
+    table->setCaseInsensitive(true);
+    table->open();
+    return table;
+}
+
+// Appends `line` the slow way: append, set each of the 13 fields through its
+// field object (errors discarded per field), post.
+void appendThroughFields(TCsvDataSet& table, const std::string& line)
+{
+    const DecodedLine decoded = decodeLine(line, '.');
+    table.append();
+    for (int i = 0; i < kTrelmFieldCount; ++i) {
+        TField& field = table.fieldByName(std::string(kTrelmColumns[i].name));
+        try {
+            if (kTrelmColumns[i].type == TrelmColumnType::Price) {
+                if (decoded.fields[i].price)
+                    field.setAsFloat(*decoded.fields[i].price);
+            } else {
+                field.setAsString(std::string(decoded.fields[i].text));
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    table.post();
+}
+
+std::string line128(std::string text)
+{
+    text.resize(128, ' ');
+    return text;
+}
+
+} // namespace
+
+TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
+{
+    TempDir dir;
+    PriceListGenerator generator(7, true);
+    std::string file;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(generator.next().line);
+        file += lines.back() + "\r\n";
+    }
+    const std::string path = dir.write("list.txt", file);
+
+    auto direct = openPriceListTable(dir);
+    importFile(*direct, path, nullptr, '.');
+
+    auto slow = openPriceListTable(dir);
+    for (const std::string& line : lines)
+        appendThroughFields(*slow, line);
+
+    ASSERT_EQ(direct->rowCount(), static_cast<int>(lines.size()));
+    ASSERT_EQ(slow->rowCount(), direct->rowCount());
+    for (int r = 0; r < direct->rowCount(); ++r)
+        ASSERT_EQ(direct->rowAt(r).lineText(), slow->rowAt(r).lineText()) << "row " << r;
+    EXPECT_TRUE(direct->changed());
+    EXPECT_EQ(direct->recNo(), slow->recNo());
+    EXPECT_EQ(direct->recNo(), direct->rowCount() - 1);
+}
+
+TEST(TableImport, OneLineGivesTheTableItsCellTexts)
+{
+    TempDir dir;
+    // BBN, NUMMER, BEZEICHNUNG (with a comma), EAN of zeros, INFO,
+    // WARENGRUPPE " 7", VERPACKUNGSEINHEIT "0100", RABATTGRUPPE "A" (no
+    // integer), MWST "1", GRUNDPREIS 0001999, UVP "  -0500", LEER, ZUSATZ.
+    const std::string line = line128(std::string("A12    ") + "4711       " +
+                                     "Schraube M4x20, verzinkt     " + "0000000000000" + "X" +
+                                     " 7" + "0100" + "A" + "1" + "0001999" + "  -0500" +
+                                     std::string(33, ' ') + "extra       ");
+    const std::string path = dir.write("one.txt", line + "\r\n");
+    auto table = openPriceListTable(dir);
+    importFile(*table, path, nullptr, '.');
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->rowAt(0).lineText(),
+              "A12,4711,\"Schraube M4x20, verzinkt\",,X,7,100,,1,19.99,-5,,extra");
+}
+
+TEST(TableImport, ControlsRefreshOnceAndTheLastRowIsCurrent)
+{
+    TempDir dir;
+    const std::string path =
+        dir.write("three.txt", line128("A") + "\r\n" + line128("B") + "\r\n" + line128("C"));
+    auto table = openPriceListTable(dir);
+    TDataSource source;
+    int changes = 0;
+    source.setOnDataChange([&](TDataSource&, TField*) { ++changes; });
+    source.setDataSet(table.get());
+    changes = 0;
+
+    importFile(*table, path, nullptr, '.');
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(table->controlsDisabled());
+    EXPECT_EQ(table->recordCount(), 3);
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(table->fieldByName("BBN").asString(), "C");
+}
+
+TEST(TableImport, AFileThatCannotBeOpenedAddsNothing)
+{
+    TempDir dir;
+    auto table = openPriceListTable(dir);
+    try {
+        importFile(*table, (dir.path() / "missing.txt").string(), nullptr, '.');
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(table->controlsDisabled());
+    EXPECT_FALSE(table->changed());
+}

@@ -1,0 +1,169 @@
+// Price lists that no supplier should send: one line of a gigabyte, nothing
+// but NUL bytes, a line of 100,000 characters, UTF-8 and UTF-16 text. Each
+// gives the import's defined result (bytes taken unchanged, one row a line,
+// fields by byte position) in bounded memory, and the rows survive a save
+// and reload of the working file.
+
+#include "import/table_import_sink.h"
+#include "robustness_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace robustness {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string utf16le(std::string_view ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+// Closes the table (which writes the working file) and loads the file into a
+// new table; the rows must come back with the same values.
+void expectRowsSurviveReload(PriceListTable& prices) {
+    std::vector<Strings> before;
+    for (int f = 0; f < prices.table().fieldCount(); ++f)
+        before.push_back(prices.column(prices.table().field(f).fieldName()));
+    prices.table().close();
+    prices.reopen();
+    for (int f = 0; f < prices.table().fieldCount(); ++f)
+        EXPECT_EQ(prices.column(prices.table().field(f).fieldName()),
+                  before[static_cast<std::size_t>(f)])
+            << "column " << prices.table().field(f).fieldName();
+}
+
+TEST(HostilePriceList, gigabyteWithoutLineBreakGivesOneRowInBoundedMemory) {
+    PriceListTable prices;
+    const std::string path = prices.dir().file("one_line.txt");
+    {
+        // The first 128 characters are an article; a megabyte of text and a
+        // hole (read as NUL bytes) follow, and some text at the very end.
+        const std::string head = trelmLine("4711", "Schraube") + std::string(1 << 20, 'x');
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        const off_t size = off_t{1} << 30;
+        ASSERT_EQ(::pwrite(fd, "tail", 4, size - 4), 4);
+        ::close(fd);
+    }
+
+    MemoryPeak peak;
+    ASSERT_TRUE(peak.start());
+    importFile(prices.table(), path, nullptr, '.');
+    const long growthKb = peak.growthKb();
+
+    EXPECT_EQ(prices.table().rowCount(), 1);
+    EXPECT_EQ(prices.column("NUMMER"), Strings{"4711"});
+    EXPECT_EQ(prices.column("GRUNDPREIS"), Strings{"19.99"});
+    EXPECT_EQ(prices.column("ZUSATZ"), Strings{"ZUSATZ"});
+    // The line streams past: a few read blocks, never the line as one string.
+    EXPECT_LT(growthKb, 64 * 1024) << "peak memory grew by " << growthKb << " KB";
+}
+
+TEST(HostilePriceList, fileOfNulBytesGivesOneEmptyRow) {
+    PriceListTable prices;
+    const std::string path = prices.dir().write("nul.txt", std::string(1 << 20, '\0'));
+
+    importFile(prices.table(), path, nullptr, '.');
+
+    ASSERT_EQ(prices.table().rowCount(), 1);
+    for (int f = 0; f < prices.table().fieldCount(); ++f)
+        EXPECT_EQ(prices.column(prices.table().field(f).fieldName()), Strings{"(null)"})
+            << prices.table().field(f).fieldName();
+    expectRowsSurviveReload(prices);
+    EXPECT_EQ(prices.table().rowCount(), 1);
+}
+
+TEST(HostilePriceList, lineOf100000CharactersKeepsItsFirst128) {
+    PriceListTable prices;
+    const std::string longLine = trelmLine("4711", "lang") + std::string(100000 - 128, 'y');
+    const std::string path =
+        prices.dir().write("long_line.txt", longLine + "\r\n" + trelmLine("4712", "kurz") + "\r\n");
+
+    importFile(prices.table(), path, nullptr, '.');
+
+    EXPECT_EQ(prices.column("NUMMER"), (Strings{"4711", "4712"}));
+    EXPECT_EQ(prices.column("BEZEICHNUNG"), (Strings{"lang", "kurz"}));
+    EXPECT_EQ(prices.column("ZUSATZ"), (Strings{"ZUSATZ", "ZUSATZ"}));
+    expectRowsSurviveReload(prices);
+}
+
+TEST(HostilePriceList, utf8BytesAreTakenUnchangedByBytePosition) {
+    PriceListTable prices;
+    // An editor that pads by characters: the two bytes of the u-umlaut push
+    // every field behind the description one byte to the right.
+    std::string line = trelmLine("4711", "");
+    line.replace(18, 29,
+                 std::string("D\xC3\xBC"
+                             "bel 6mm") +
+                     std::string(20, ' '));
+    ASSERT_EQ(line.size(), 129u);
+    const std::string path = prices.dir().write(
+        "utf8.txt", "\xEF\xBB\xBF" + trelmLine("4710", "Bom") + "\r\n" + line + "\r\n");
+
+    importFile(prices.table(), path, nullptr, '.');
+
+    // The byte-order mark is three characters of the first field.
+    EXPECT_EQ(prices.column("BBN"), (Strings{"\xEF\xBB\xBF"
+                                             "B1",
+                                             "B1"}));
+    EXPECT_EQ(prices.column("NUMMER"), (Strings{"4710", "4711"}));
+    EXPECT_EQ(prices.column("BEZEICHNUNG")[1], "D\xC3\xBC"
+                                               "bel 6mm");
+    // Behind the umlaut every field starts one byte early in the text.
+    EXPECT_EQ(prices.column("EAN")[1], "400638133393");
+    EXPECT_EQ(prices.column("INFO")[1], "1");
+    expectRowsSurviveReload(prices);
+}
+
+TEST(HostilePriceList, utf16FileSplitsAtItsCarriageReturnBytes) {
+    PriceListTable prices;
+    const std::string text = "\xFF\xFE" + utf16le(trelmLine("4711", "eins") + "\r\n" +
+                                                  trelmLine("4712", "zwei") + "\r\n");
+    const std::string path = prices.dir().write("utf16.txt", text);
+
+    importFile(prices.table(), path, nullptr, '.');
+
+    // Each CR byte ends a line; the NUL and LF bytes behind it start the next
+    // one, so the file gives its two lines and a short third one. A string
+    // value ends at its first NUL byte.
+    ASSERT_EQ(prices.table().rowCount(), 3);
+    EXPECT_EQ(prices.column("BBN"), (Strings{"\xFF\xFE"
+                                             "B",
+                                             "B", "(null)"}));
+    EXPECT_EQ(prices.column("GRUNDPREIS"), (Strings{"(null)", "(null)", "(null)"}));
+    expectRowsSurviveReload(prices);
+    EXPECT_EQ(prices.table().rowCount(), 3);
+}
+
+TEST(HostilePriceList, lineFeedInALaterLineKeepsEarlierBackslashesAsTheyWere) {
+    // Regression: the line feed inside the second description switched the
+    // table to backslash escapes, and the first description, stored in quoted
+    // form with a single backslash, then read as "ab,c".
+    PriceListTable prices;
+    const std::string path = prices.dir().write(
+        "backslash.txt", trelmLine("4711", "a\\b,c") + "\r\n" + trelmLine("4712", "x\ny") + "\r\n");
+
+    importFile(prices.table(), path, nullptr, '.');
+
+    EXPECT_EQ(prices.column("BEZEICHNUNG"), (Strings{"a\\b,c", "x\ny"}));
+    EXPECT_TRUE(prices.table().enquoteBackslash());
+    // The working file is written in backslash form; a table in the same
+    // mode reads it back unchanged.
+    prices.table().close();
+    prices.reopen();
+    prices.table().setEnquoteBackslash(true);
+    EXPECT_EQ(prices.column("BEZEICHNUNG"), (Strings{"a\\b,c", "x\ny"}));
+}
+
+} // namespace
+} // namespace robustness

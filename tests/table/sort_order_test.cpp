@@ -1,0 +1,264 @@
+// Sorting: name lists, sort-list errors, NumberForCompare, the cell
+// comparison and the keyed middle-pivot quicksort.
+#include "table/csv_error.h"
+#include "table/sort_order.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(SplitNames, NamesAndLimit) {
+    EXPECT_EQ(splitNames("A,B", ',', 5), (Names{"A", "B"}));
+    EXPECT_EQ(splitNames("A, B", ',', 5), (Names{"A", " B"}));
+    EXPECT_EQ(splitNames("", ',', 5), (Names{""}));
+    EXPECT_EQ(splitNames(",", ',', 5), (Names{"", ""}));
+    EXPECT_EQ(splitNames("A;B,C", ';', 5), (Names{"A", "B,C"}));
+    EXPECT_EQ(splitNames("A,B,C", ',', 3), (Names{"A", "B", "C"}));
+    EXPECT_EQ(splitNames("A,B,C,D", ',', 3), std::nullopt);
+}
+
+const Names kColumns = {"BBN", "NUMMER", "BEZEICHNUNG", "GRUNDPREIS", "UVP"};
+
+TEST(SortList, ColumnsAndDirections) {
+    using E = std::vector<SortListEntry>;
+    EXPECT_EQ(parseSortList("Nummer,Bezeichnung", true, ',', kColumns, "f"),
+              (E{{1, false}, {2, false}}));
+    EXPECT_EQ(parseSortList("!UVP", true, ',', kColumns, "f"), (E{{4, true}}));
+    EXPECT_EQ(parseSortList("UVP,!GRUNDPREIS", true, ',', kColumns, "f"),
+              (E{{4, false}, {3, true}}));
+    EXPECT_EQ(parseSortList("nummer", false, ',', kColumns, "f"), (E{{1, true}}));
+    EXPECT_EQ(parseSortList("!nummer", false, ',', kColumns, "f"), (E{{1, false}}));
+    EXPECT_EQ(parseSortList("UVP,UVP", true, ',', kColumns, "f"), (E{{4, false}, {4, false}}));
+    EXPECT_EQ(parseSortList("UVP;BBN", true, ';', kColumns, "f"), (E{{4, false}, {0, false}}));
+}
+
+struct SortListError {
+    const char* list;
+    const char* message;
+};
+
+TEST(SortList, Errors) {
+    const SortListError cases[] = {
+        {"", "TD.csv: Sort failed. You must give a comma separated list of field names"},
+        {"Nummer,,UVP", "TD.csv: Sort failed. Unable to parse field names. "},
+        {",Nummer", "TD.csv: Sort failed. Unable to parse field names. "},
+        {"Nummer,", "TD.csv: Sort failed. Unable to parse field names. "},
+        {"Nummer, Bezeichnung", "TD.csv: Sort failed. Invalid field name in list:  Bezeichnung"},
+        {"Preis", "TD.csv: Sort failed. Invalid field name in list: Preis"},
+        {"!", "TD.csv: Sort failed. Invalid field name in list: "},
+    };
+    for (const SortListError& c : cases) {
+        try {
+            parseSortList(c.list, true, ',', kColumns, "TD.csv");
+            ADD_FAILURE() << "accepted '" << c.list << "'";
+        } catch (const ECsvDataSetError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.list;
+        }
+    }
+    try {
+        parseSortList("A,B,C,D,E,F", true, ',', kColumns, "TD.csv");
+        ADD_FAILURE() << "six names for five columns";
+    } catch (const ERangeError& e) {
+        EXPECT_STREQ(e.what(), "Range check error");
+    }
+}
+
+struct NumberCase {
+    const char* text;
+    double value;
+};
+
+TEST(NumberForCompare, KeepsOnlyNumberCharacters) {
+    const NumberCase cases[] = {
+        {"12.5", 12.5},
+        {"1,234.5", 1234.5},                // thousands separator dropped
+        {"EUR 19.99", kNoNumberForCompare}, // 'E' is kept: "E19.99" is no number
+        {"", kNoNumberForCompare},
+        {"abc", kNoNumberForCompare},
+        {"-", 0.0}, // "-" gains a "0"
+        {"5.", 5.0},
+        {"-12", -12.0},
+        {"1e3", 1000.0},
+        {"\"12,5\"", 125.0}, // quotes and comma dropped
+        {"10-20", kNoNumberForCompare},
+        {"+7", 7.0},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_DOUBLE_EQ(numberForCompare(c.text), c.value) << c.text;
+    }
+}
+
+struct CompareCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool isNumber;
+    bool caseInsensitive;
+    int sign;
+};
+
+TEST(CompareCells, TextAndNumberRules) {
+    const CompareCase cases[] = {
+        {"tolerance: 10.00 equals 10.01", "10.00", "10.01", true, false, 0},
+        {"tolerance edge 0.02", "10.00", "10.02", true, false, 0},
+        {"beyond tolerance", "10.00", "10.03", true, false, -1},
+        {"empty below every price", "", "0", true, false, -1},
+        {"empty below negative price", "", "-99999.8", true, false, -1},
+        {"no digits equals empty", "n/a", "", true, false, 0},
+        {"numbers not texts", "9", "10", true, false, -1},
+        {"texts by code", "9", "10", false, false, 1},
+        {"prefix first", "ab", "abc", false, false, -1},
+        {"case sensitive", "a", "B", false, false, 1},
+        {"case insensitive", "a", "B", false, true, -1},
+        {"case insensitive equal", "abc", "ABC", false, true, 0},
+        {"accent after Z", "\xc4pfel", "Zebra", false, true, 1},
+        {"accent not folded", "\xe4", "\xc4", false, true, 1},
+        {"quoted cell before letters", "\"Schraube, M4\"", "Anker", false, true, -1},
+        {"quoted cell before digits", "\"1,5\"", "0", false, false, -1},
+    };
+    for (const CompareCase& c : cases) {
+        const int r = compareCells(c.a, c.b, c.isNumber, c.caseInsensitive);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.name;
+        const int back = compareCells(c.b, c.a, c.isNumber, c.caseInsensitive);
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.name << " (swapped)";
+    }
+}
+
+std::vector<CsvRow> rowsOf(const std::vector<std::string>& lines) {
+    std::vector<CsvRow> rows;
+    for (const std::string& line : lines)
+        rows.push_back(CsvRow::fromLine(line, ',', false, true));
+    return rows;
+}
+
+std::vector<std::string> linesOf(const std::vector<CsvRow>& rows) {
+    std::vector<std::string> lines;
+    for (const CsvRow& row : rows)
+        lines.emplace_back(row.lineText());
+    return lines;
+}
+
+TEST(SortRows, ByTextThenNumber) {
+    auto rows = rowsOf({"b,2", "A,3", "a,1", "\"q,x\",9", "B,1", "\xc4,0", ",5"});
+    const SortColumn columns[] = {{0, false, false}, {1, true, true}};
+    sortRows(rows, columns, true);
+    // Case folded: A/a and B/b tie on the text and are ordered by the number,
+    // descending; the quoted cell sorts by its quote; the accent after Z.
+    EXPECT_EQ(linesOf(rows),
+              (std::vector<std::string>{",5", "\"q,x\",9", "A,3", "a,1", "b,2", "B,1", "\xc4,0"}));
+}
+
+TEST(SortRows, EmptyNumberCellsFirstAscending) {
+    auto rows = rowsOf({"x,12.5", "y,", "z,-3", "w,abc"});
+    const SortColumn columns[] = {{1, true, false}};
+    sortRows(rows, columns, false);
+    const auto lines = linesOf(rows);
+    EXPECT_EQ(lines[2], "z,-3");
+    EXPECT_EQ(lines[3], "x,12.5");
+}
+
+TEST(SortRows, LongTextsThatShareAPrefix) {
+    auto rows = rowsOf({"Schraube M4x20 verzinkt", "schraube M4x20 blank", "Schraube M4x2",
+                        "SCHRAUBE M4x20 VERZINKT A", "Schraube"});
+    const SortColumn columns[] = {{0, false, false}};
+    sortRows(rows, columns, true);
+    EXPECT_EQ(linesOf(rows),
+              (std::vector<std::string>{"Schraube", "Schraube M4x2", "schraube M4x20 blank",
+                                        "Schraube M4x20 verzinkt", "SCHRAUBE M4x20 VERZINKT A"}));
+}
+
+// Every adjacent pair of the result is in order for a transitive comparison;
+// the sort must agree with compareRows on random data.
+TEST(SortRows, AgreesWithTheRowComparison) {
+    std::mt19937 random(7);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 14);
+        for (int k = 0; k < length; ++k)
+            text.push_back("aAbB \xe9Zz"[random() % 8]);
+        lines.push_back(text + "," + std::to_string(random() % 50) + "," +
+                        std::to_string(random() % 10));
+    }
+    for (const bool caseInsensitive : {false, true}) {
+        auto rows = rowsOf(lines);
+        const SortColumn columns[] = {{0, false, true}, {2, false, false}};
+        sortRows(rows, columns, caseInsensitive);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            ASSERT_LE(compareRows(rows[i - 1], rows[i], columns, caseInsensitive), 0) << i;
+        auto sortedLines = linesOf(rows);
+        auto original = lines;
+        std::sort(sortedLines.begin(), sortedLines.end());
+        std::sort(original.begin(), original.end());
+        EXPECT_EQ(sortedLines, original); // a permutation: nothing lost or doubled
+    }
+}
+
+// Prices 0.000, 0.005, 0.010, ... chain within the tolerance, so the number
+// comparison is not transitive. The sort must end, stay in range and keep
+// every row.
+TEST(SortRows, EndsOnAComparisonHostileInput) {
+    std::mt19937 random(11);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(std::to_string(i) + "," + std::to_string((random() % 400) * 0.005));
+    auto rows = rowsOf(lines);
+    const SortColumn columns[] = {{1, true, false}};
+    sortRows(rows, columns, false);
+    auto sortedLines = linesOf(rows);
+    std::sort(sortedLines.begin(), sortedLines.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(sortedLines, lines);
+    // Rows far apart in price still end in order.
+    EXPECT_LT(numberForCompare(rows.front().getCell(1)), 0.5);
+    EXPECT_GT(numberForCompare(rows.back().getCell(1)), 1.5);
+}
+
+// A cyclic comparison (rock, paper, scissors) has no order at all; the
+// quicksort must still end with every index in range.
+TEST(MiddlePivotQuicksort, EndsWithACyclicComparison) {
+    std::mt19937 random(3);
+    std::vector<int> items(5000);
+    for (int& item : items)
+        item = static_cast<int>(random() % 3);
+    auto counts = [](const std::vector<int>& v) {
+        return std::vector<long>{std::count(v.begin(), v.end(), 0),
+                                 std::count(v.begin(), v.end(), 1),
+                                 std::count(v.begin(), v.end(), 2)};
+    };
+    const auto before = counts(items);
+    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(items.size()) - 1;
+    long comparisons = 0;
+    middlePivotQuicksort(
+        0, last, [&](std::ptrdiff_t i) { return items.at(static_cast<std::size_t>(i)); },
+        [&](std::ptrdiff_t i, int pivot) {
+            ++comparisons;
+            const int item = items.at(static_cast<std::size_t>(i)); // throws when out of range
+            if (item == pivot)
+                return 0;
+            return (item + 1) % 3 == pivot ? -1 : 1;
+        },
+        [&](std::ptrdiff_t i, std::ptrdiff_t j) {
+            std::swap(items.at(static_cast<std::size_t>(i)), items.at(static_cast<std::size_t>(j)));
+        });
+    EXPECT_EQ(counts(items), before);
+    EXPECT_GT(comparisons, 0);
+}
+
+TEST(SortRows, ShortInputsAreLeftAlone) {
+    auto one = rowsOf({"z"});
+    const SortColumn columns[] = {{0, false, false}};
+    sortRows(one, columns, false);
+    EXPECT_EQ(linesOf(one), (std::vector<std::string>{"z"}));
+    std::vector<CsvRow> none;
+    sortRows(none, columns, false);
+    EXPECT_TRUE(none.empty());
+}
+
+} // namespace
