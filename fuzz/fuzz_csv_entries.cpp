@@ -97,11 +97,16 @@ void fuzzCsvLine(const std::uint8_t* data, std::size_t size) {
             cells.emplace_back(expected);
         }
 
-        // Setting one cell changes that cell only.
+        // Setting one cell changes that cell only; a cell beyond the 80th
+        // cannot be set and changes nothing.
         const int k = target % (count + 2);
         const std::string value = "v" + std::to_string(target);
+        const std::string lineBefore(row.lineText());
         row.setCell(k, value, separator);
-        if (row.lineText().size() < kMaxLineLength) {
+        if (k >= kMaxColumns) {
+            check(row.lineText() == lineBefore && row.cellCount() == count,
+                  message("setting cell ", k, " changed the row"));
+        } else if (row.lineText().size() < kMaxLineLength) {
             check(row.getCell(k) == value, message("cell ", k, " does not read what was set"));
             check(row.cellCount() >= std::max(count, k + 1), "setting a cell lost cells");
             for (int j = 0; j < count; ++j)

@@ -79,6 +79,11 @@ TEST(FileOpen, OverlongNameIsInvalidFilename) {
 }
 
 TEST(FileOpen, NoDescriptorLeftIsTooManyOpenFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime itself needs descriptors while it checks the
+    // exception's type, so the lowered limit trips it, not the code under test.
+    GTEST_SKIP() << "not meaningful under the sanitizers (they need free descriptors)";
+#endif
     TempDir dir;
     const std::string file = dir.write("list.txt", "x");
 
