@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/build.sh"
 if [ $# -eq 0 ]; then
   SAMPLE="$ROOT/build/sample-pricelist.txt"
-  "$ROOT/build/bench/trelm-generate-pricelist" --lines 500 --traps "$SAMPLE"
+  [ -f "$SAMPLE" ] || "$ROOT/build/bench/trelm-generate-pricelist" --lines 500 --traps "$SAMPLE"
   set -- "$SAMPLE"
 fi
 exec "$ROOT/build/src/app/trelm-viewer" "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build, the program and the tests need,
+# plus any package named as an argument (optional extras such as LibreOffice).
 # Skips apt-get entirely when everything is already installed.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales
   xvfb xauth
+  "$@"
 )
 
 missing=()

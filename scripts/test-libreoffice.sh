@@ -4,13 +4,6 @@
 # tests skip, saying so, when LibreOffice is missing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-"$ROOT/scripts/setup.sh"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-if ! command -v soffice >/dev/null; then
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
-    libreoffice-writer-nogui libreoffice-calc-nogui
-fi
+"$ROOT/scripts/setup.sh" libreoffice-writer-nogui libreoffice-calc-nogui
 "$ROOT/scripts/build.sh" build
 (cd "$ROOT/build" && ctest --output-on-failure -R LibreOffice)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <exception>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -79,11 +80,6 @@ TEST(FileOpen, OverlongNameIsInvalidFilename) {
 }
 
 TEST(FileOpen, NoDescriptorLeftIsTooManyOpenFiles) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' runtime itself needs descriptors while it checks the
-    // exception's type, so the lowered limit trips it, not the code under test.
-    GTEST_SKIP() << "not meaningful under the sanitizers (they need free descriptors)";
-#endif
     TempDir dir;
     const std::string file = dir.write("list.txt", "x");
 
@@ -96,10 +92,23 @@ TEST(FileOpen, NoDescriptorLeftIsTooManyOpenFiles) {
     rlimit lowered = saved;
     lowered.rlim_cur = static_cast<rlim_t>(next);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    const std::string message = openError(file);
+    // Only catch while the limit is lowered: looking at the error's type
+    // needs descriptors of its own under the sanitizers (UBSan probes memory
+    // through a pipe), so that waits until the limit is back.
+    std::exception_ptr failure;
+    try {
+        TrelmLineReader reader(file);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
-    EXPECT_EQ(message, "Too many open files");
+    ASSERT_TRUE(failure) << "the open did not fail";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EInOutError& error) {
+        EXPECT_STREQ(error.what(), "Too many open files");
+    }
 }
 
 // A file without read permission. Root reads it anyway, so then the open is
