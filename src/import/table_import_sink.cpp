@@ -26,18 +26,21 @@ void TableImportSink::endFile()
     }
 }
 
-std::string TableImportSink::cellFor(int position, const DecodedField& decoded)
+void TableImportSink::fillCell(int position, const DecodedField& decoded, std::string& cell)
 {
+    cell.clear();
     TField* field = m_fields[position];
     if (!field)
-        return {};
+        return;
     try {
         switch (kTrelmColumns[position].type) {
         case TrelmColumnType::String: {
             if (decoded.text.empty())
-                return {};
-            const FieldValue value{std::string(decoded.text)};
-            return m_table.cellTextFor(*field, &value);
+                return;
+            // Reuses the room of the previous line's text.
+            std::get<std::string>(m_textValue).assign(decoded.text);
+            m_table.cellTextFor(*field, &m_textValue, cell);
+            return;
         }
         case TrelmColumnType::Integer: {
             // The integer column's text rule: empty is null, a decimal
@@ -45,28 +48,30 @@ std::string TableImportSink::cellFor(int position, const DecodedField& decoded)
             // and leaves the column null.
             const auto number = integerFromText(decoded.text);
             if (!number)
-                return {};
+                return;
             const FieldValue value{*number};
-            return m_table.cellTextFor(*field, &value);
+            m_table.cellTextFor(*field, &value, cell);
+            return;
         }
         case TrelmColumnType::Price: {
             if (!decoded.price)
-                return {};
+                return;
             const FieldValue value{*decoded.price};
-            return m_table.cellTextFor(*field, &value);
+            m_table.cellTextFor(*field, &value, cell);
+            return;
         }
         }
     } catch (const std::exception&) {
         // One column's failure leaves that column empty; the others go on.
+        cell.clear();
     }
-    return {};
 }
 
 void TableImportSink::addLine(std::string_view, const DecodedLine& fields)
 {
     std::array<std::string_view, kTrelmFieldCount> cells;
     for (int i = 0; i < kTrelmFieldCount; ++i) {
-        m_cells[i] = cellFor(i, fields.fields[i]);
+        fillCell(i, fields.fields[i], m_cells[i]);
         cells[i] = m_cells[i];
     }
     m_table.appendRowCells(cells);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/field.h"
 #include "import/price_list_import.h"
 
 #include <array>
@@ -31,12 +32,14 @@ public:
     void endFile() override;
 
 private:
-    // The text of one column's cell, or empty when setting it fails.
-    std::string cellFor(int position, const DecodedField& field);
+    // Sets `cell` to the text of one column's cell, or empty when setting
+    // the column fails. Reuses the strings' room from line to line.
+    void fillCell(int position, const DecodedField& field, std::string& cell);
 
     TCustomCsvDataSet& m_table;
     std::array<TField*, kTrelmFieldCount> m_fields{};
     std::array<std::string, kTrelmFieldCount> m_cells;
+    FieldValue m_textValue{std::string()};
     bool m_suspended = false;
 };
 

@@ -32,9 +32,11 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
     fixture.fill(workbook);
     std::string name = std::string("prices.") + GetParam();
     workbook.saveAs(dir.file(name));
-    // Its own profile per run; it exits 0 also on failure, so the output file tells.
+    // Its own profile per run; it exits 0 also on failure, so the output file
+    // tells. The filter options ask for commas, double quotes and UTF-8 (76);
+    // by default the text would come out in the system's 8-bit code page.
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
-                          dir.file("profile") + " --convert-to csv --outdir '" + dir.path() +
+                          dir.file("profile") + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + dir.path() +
                           "' '" + dir.file(name) + "' >/dev/null 2>&1";
     std::system(command.c_str());
     std::string csvPath = dir.file("prices.csv");
