@@ -8,7 +8,7 @@
 //
 // Usage: bench_spreadsheet [ROWS [DIRECTORY]]
 
-#include "spreadsheet_text.h"
+#include "base/windows1252.h"
 #include "spreadsheet_workbook.h"
 
 #include <chrono>
@@ -184,7 +184,7 @@ void direct(const std::string& path, int rows) {
             auto row = static_cast<lxw_row_t>(r + 1);
             auto column = static_cast<lxw_col_t>(c);
             if (value.kind == 's') {
-                utf8 = cp1252ToUtf8(value.text);
+                utf8 = windows1252::toUtf8(value.text);
                 worksheet_write_string(sheet, row, column, utf8.c_str(), nullptr);
             } else if (value.kind == 'i') {
                 worksheet_write_number(sheet, row, column, value.integer, nullptr);

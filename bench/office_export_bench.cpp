@@ -17,6 +17,7 @@
 // Targets: xlsx no slower than the baseline and < 100 MB above the table;
 // xls < 1 s; Word < 3 s each.
 
+#include "base/windows1252.h"
 #include "db/data_source.h"
 #include "db/format_settings.h"
 #include "excel_export.h"
@@ -91,33 +92,6 @@ struct Window {
     }
 };
 
-std::string cp1252ToUtf8(const std::string& text) {
-    // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes.
-    static const char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        char16_t code = byte;
-        if (byte >= 0x80 && byte < 0xA0)
-            code = high[byte - 0x80] ? high[byte - 0x80] : u'?';
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 // The baseline: the grid's titles and the table's typed values written by
 // libxlsxwriter directly, in constant-memory mode.
 bool writeDirect(Window& window, const std::string& path) {
@@ -129,7 +103,7 @@ bool writeDirect(Window& window, const std::string& path) {
     for (int c = 0; c < window.grid.columnCount(); ++c) {
         TColumn& column = window.grid.column(c);
         worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                               cp1252ToUtf8(column.titleCaption()).c_str(), nullptr);
+                               windows1252::toUtf8(column.titleCaption()).c_str(), nullptr);
         fields.push_back(column.field());
     }
     for (int r = 0; r < window.table.rowCount(); ++r) {
@@ -140,7 +114,7 @@ bool writeDirect(Window& window, const std::string& path) {
             const auto row = static_cast<lxw_row_t>(r + 1);
             const auto column = static_cast<lxw_col_t>(c);
             if (const auto* text = std::get_if<std::string>(&*value))
-                worksheet_write_string(sheet, row, column, cp1252ToUtf8(*text).c_str(), nullptr);
+                worksheet_write_string(sheet, row, column, windows1252::toUtf8(*text).c_str(), nullptr);
             else if (const auto* integer = std::get_if<std::int32_t>(&*value))
                 worksheet_write_number(sheet, row, column, *integer, nullptr);
             else if (const auto* number = std::get_if<double>(&*value))

@@ -149,6 +149,8 @@ void addFields(TCsvDataSet& table) {
 }
 
 void fillThroughFields(TCsvDataSet& table, const Data& data) {
+    // Room for the rows up front, as the import reserves it from the file's size.
+    table.reserveRows(kRows);
     TField* f[13];
     for (int k = 0; k < 13; ++k)
         f[k] = &table.field(k);
@@ -175,6 +177,8 @@ void fillThroughFields(TCsvDataSet& table, const Data& data) {
 // The import's road: the numbers are already parsed and every value object
 // is reused, so the figure is the engine's own cost per row.
 void fillDirect(TCsvDataSet& table, const Data& data) {
+    // Room for the rows up front, as the import reserves it from the file's size.
+    table.reserveRows(kRows);
     TField* f[13];
     for (int k = 0; k < 13; ++k)
         f[k] = &table.field(k);

@@ -2,7 +2,7 @@
 
 ExportFile::ExportFile(const std::string& fileName) {
     try {
-        m_writer = std::make_unique<SafeFileWriter>(fileName);
+        m_writer = std::make_unique<XmlFileSink>(fileName);
     } catch (...) {
         m_error = std::current_exception();
     }

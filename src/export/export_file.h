@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/xml/safe_file_writer.h"
+#include "export/xml/xml_file_sink.h"
 #include "export/xml/xml_output.h"
 
 #include <exception>
@@ -9,7 +9,7 @@
 
 // The target file of one export run, written while the rows are walked.
 //
-// The bytes go to a temporary file beside the target (SafeFileWriter); only
+// The bytes go to a temporary file beside the target (XmlFileSink); only
 // commit() renames it over the target. A run that does not commit (it failed,
 // or it was abandoned by an exception) leaves an existing target as it was.
 //
@@ -37,6 +37,6 @@ public:
     std::exception_ptr error() const { return m_error; }
 
 private:
-    std::unique_ptr<SafeFileWriter> m_writer;
+    std::unique_ptr<XmlFileSink> m_writer;
     std::exception_ptr m_error;
 };

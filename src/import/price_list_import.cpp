@@ -45,6 +45,11 @@ ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
     EndFileScope endFile(sink);
 
     TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
+    if (reader.fileSize() > 0) {
+        // A full line is 128 characters and a line feed at least.
+        constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
+        sink.expectLines(reader.fileSize() / kTypicalLineBytes + 1);
+    }
     WaitCursorScope wait(waitCursor);
 
     while (!reader.atEnd()) {

@@ -16,6 +16,7 @@
 //
 //   sink.beginFile()            suspend the table's attached controls
 //   open the file               on failure: sink.endFile(), raise EInOutError
+//   sink.expectLines(n)         when the file has a size: about how many lines
 //   waitCursor.show()
 //   until the end of the file:  (an error in the end test stops the import)
 //       read a line, decode it, sink.addLine(line, fields)
@@ -34,6 +35,11 @@ public:
     // First call of every import, before the file is opened. The table
     // suspends the updates of its attached controls here.
     virtual void beginFile() {}
+
+    // An estimate of the lines to come, from the file's size (the table
+    // reserves room for its rows once instead of growing step by step).
+    // Only a hint: the file may hold more or fewer lines.
+    virtual void expectLines(std::uint64_t /*lines*/) {}
 
     // One line of the file with its 13 decoded fields. The table appends a
     // new row, sets each column from `fields` (text positions and EAN from

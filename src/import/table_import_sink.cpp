@@ -26,53 +26,61 @@ void TableImportSink::endFile()
     }
 }
 
-void TableImportSink::fillCell(int position, const DecodedField& decoded, std::string& cell)
+void TableImportSink::expectLines(std::uint64_t lines)
 {
-    cell.clear();
+    m_table.reserveRows(static_cast<std::size_t>(lines));
+}
+
+std::string_view TableImportSink::cellText(int position, const DecodedField& decoded,
+                                           std::string& scratch)
+{
     TField* field = m_fields[position];
     if (!field)
-        return;
+        return {};
     try {
         switch (kTrelmColumns[position].type) {
-        case TrelmColumnType::String: {
+        case TrelmColumnType::String:
             if (decoded.text.empty())
-                return;
-            // Reuses the room of the previous line's text.
-            std::get<std::string>(m_textValue).assign(decoded.text);
-            m_table.cellTextFor(*field, &m_textValue, cell);
-            return;
-        }
+                return {};
+            return m_table.stringCellText(*field, decoded.text, scratch);
         case TrelmColumnType::Integer: {
             // The integer column's text rule: empty is null, a decimal
             // integer with an optional sign is its value, anything else fails
             // and leaves the column null.
             const auto number = integerFromText(decoded.text);
             if (!number)
-                return;
+                return {};
             const FieldValue value{*number};
-            m_table.cellTextFor(*field, &value, cell);
-            return;
+            m_table.cellTextFor(*field, &value, scratch);
+            return scratch;
         }
         case TrelmColumnType::Price: {
             if (!decoded.price)
-                return;
+                return {};
             const FieldValue value{*decoded.price};
-            m_table.cellTextFor(*field, &value, cell);
-            return;
+            m_table.cellTextFor(*field, &value, scratch);
+            return scratch;
         }
         }
     } catch (const std::exception&) {
         // One column's failure leaves that column empty; the others go on.
-        cell.clear();
     }
+    return {};
 }
 
 void TableImportSink::addLine(std::string_view, const DecodedLine& fields)
 {
     std::array<std::string_view, kTrelmFieldCount> cells;
-    for (int i = 0; i < kTrelmFieldCount; ++i) {
-        fillCell(i, fields.fields[i], m_cells[i]);
-        cells[i] = m_cells[i];
+    const bool backslashMode = m_table.enquoteBackslash();
+    for (int i = 0; i < kTrelmFieldCount; ++i)
+        cells[i] = cellText(i, fields.fields[i], m_scratch[i]);
+    if (m_table.enquoteBackslash() != backslashMode) {
+        // A value of this line switched the table to backslash escapes
+        // (a line feed inside a field): the cells quoted before the switch
+        // are quoted again the new way, as the table rewrites a record
+        // whose fields were set before the switch.
+        for (int i = 0; i < kTrelmFieldCount; ++i)
+            cells[i] = cellText(i, fields.fields[i], m_scratch[i]);
     }
     m_table.appendRowCells(cells);
 }

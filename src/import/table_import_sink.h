@@ -28,18 +28,19 @@ public:
     explicit TableImportSink(TCustomCsvDataSet& table);
 
     void beginFile() override;
+    void expectLines(std::uint64_t lines) override;
     void addLine(std::string_view line, const DecodedLine& fields) override;
     void endFile() override;
 
 private:
-    // Sets `cell` to the text of one column's cell, or empty when setting
-    // the column fails. Reuses the strings' room from line to line.
-    void fillCell(int position, const DecodedField& field, std::string& cell);
+    // The text of one column's cell, empty when setting the column fails: a
+    // view of the decoded text itself when it goes in unchanged, else of
+    // `scratch`, whose room is reused from line to line.
+    std::string_view cellText(int position, const DecodedField& field, std::string& scratch);
 
     TCustomCsvDataSet& m_table;
     std::array<TField*, kTrelmFieldCount> m_fields{};
-    std::array<std::string, kTrelmFieldCount> m_cells;
-    FieldValue m_textValue{std::string()};
+    std::array<std::string, kTrelmFieldCount> m_scratch;
     bool m_suspended = false;
 };
 

@@ -43,6 +43,8 @@ TrelmLineReader::TrelmLineReader(const std::string& fileName, std::size_t keepLi
         m_fd = -1;
         throw fileOpenError(error);
     }
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        m_fileSize = static_cast<std::uint64_t>(status.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

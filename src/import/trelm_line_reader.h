@@ -57,6 +57,10 @@ public:
     // Length of the line last read, including the characters not kept.
     std::uint64_t lastLineLength() const { return m_lastLineLength; }
 
+    // Size in bytes of the file when it is a regular file, 0 otherwise
+    // (a FIFO or a device has no size to go by).
+    std::uint64_t fileSize() const { return m_fileSize; }
+
 private:
     // Reads the next block into the buffer. REQUIRES: the buffer is used up.
     // Returns false at the end of the file (or behind a Ctrl-Z).
@@ -75,4 +79,5 @@ private:
     std::string m_line;             // the kept part of a line that spans blocks
     std::uint64_t m_lineCount = 0;
     std::uint64_t m_lastLineLength = 0;
+    std::uint64_t m_fileSize = 0;
 };

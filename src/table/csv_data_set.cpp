@@ -186,7 +186,7 @@ TCsvRecordBuffer* TCustomCsvDataSet::activeCsvBuffer() const {
 
 void TCustomCsvDataSet::internalInitRecord(TRecordBuffer& buffer) {
     auto& record = static_cast<TCsvRecordBuffer&>(buffer);
-    record.row = CsvRow::newRecord(m_emptyRowText, static_cast<int>(m_columns.size()));
+    record.row.resetToNewRecord(m_emptyRowText, static_cast<int>(m_columns.size()));
     record.bookmarkFlag = TBookmarkFlag::bfEOF;
     record.bookmarkPosition = -1;
     record.readGuard = false;
@@ -263,7 +263,8 @@ void TCustomCsvDataSet::internalPost() {
         throw ECsvKeyError(csvKeyErrorText(m_fileName));
     m_changed = true;
     const int at = std::clamp<int>(m_currentRow, 0, count);
-    m_rows.insert(m_rows.begin() + at, takeRow(record->row));
+    // The buffer keeps its block for the next record.
+    m_rows.insert(m_rows.begin() + at, CsvRow::copyInto(record->row, m_rowArena));
     m_currentRow = at;
     record->bookmarkPosition = at;
 }
@@ -329,7 +330,7 @@ void TCustomCsvDataSet::appendRowCells(std::span<const std::string_view> cellTex
         identity = m_columns[static_cast<std::size_t>(k)].position == k;
     CsvRow row;
     if (identity) {
-        row = CsvRow::fromCells(cellTexts, m_separator);
+        row = CsvRow::fromCells(cellTexts, m_separator, &m_rowArena);
     } else {
         row = CsvRow::newRecord(m_emptyRowText, columnCount);
         for (int k = 0; k < columnCount && k < static_cast<int>(cellTexts.size()); ++k) {
@@ -337,7 +338,7 @@ void TCustomCsvDataSet::appendRowCells(std::span<const std::string_view> cellTex
             if (column.position >= 0)
                 row.setCell(column.position, cellTexts[static_cast<std::size_t>(k)], m_separator);
         }
-        row = CsvRow(row); // fitted to its line, as a posted copy is
+        row = CsvRow::copyInto(row, m_rowArena); // fitted to its line, as a posted copy is
     }
     if (m_csvUniqueKeys && findKeyDuplicate(row, -1) >= 0)
         throw ECsvKeyError(csvKeyErrorText(m_fileName));

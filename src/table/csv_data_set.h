@@ -5,6 +5,7 @@
 #include "table/csv_record_buffer.h"
 #include "table/csv_row.h"
 #include "table/field_def_grammar.h"
+#include "table/large_block.h"
 #include "table/sort_order.h"
 
 #include <cstdint>
@@ -198,6 +199,16 @@ public:
     std::string cellTextFor(const TField& field, const FieldValue* value);
     // The same into `text`, reusing its room (for the import's inner loop).
     void cellTextFor(const TField& field, const FieldValue* value, std::string& text);
+    // The cell text that a write of the text `value` into the string field
+    // `field` stores, as cellTextFor gives it: a view of `value` itself when
+    // it goes into the cell unchanged, else of `scratch`. Valid while both
+    // are. Spares the import a copy per cell.
+    std::string_view stringCellText(const TField& field, std::string_view value,
+                                    std::string& scratch);
+    // Room for `additional` more rows, so that a long run of appends does
+    // not grow the row list step by step. Only a hint: fails silently when
+    // the memory is not there.
+    void reserveRows(std::size_t additional);
     // Appends one row whose cells are `cellTexts` in definition order (cell
     // texts as cellTextFor gives them; missing ones are empty) and makes it
     // the current record: the same row, changed(), currentRow(), record number
@@ -253,6 +264,9 @@ private:
     // cellTextFor for a field whose column is known.
     void cellTextFor(const TField& field, const CsvColumn* column, const FieldValue* value,
                      std::string& text);
+    // The string case of cellTextFor: a view of `source` or of `scratch`.
+    std::string_view stringCellText(const TField& field, const CsvColumn& column,
+                                    std::string_view source, std::string& scratch);
     // Column lookup by field number; nullptr when none.
     const CsvColumn* columnOfField(const TField& field) const;
     // Sets headerRow() to columnNamesLine() and assigns positions when empty.
@@ -320,7 +334,12 @@ private:
     // State.
     TCsvColumns m_columns;
     std::vector<int> m_keyColumns;
-    std::vector<CsvRow> m_rows;
+    // The blocks of the stored rows; declared before m_rows so that it is
+    // destroyed after them, and released only where m_rows is emptied.
+    CsvRowArena m_rowArena;
+    std::vector<CsvRow, LargeBlockAllocator<CsvRow>> m_rows;
+    // Kept from sort to sort while the table holds its rows.
+    SortScratch m_sortScratch;
     std::string m_emptyRowText;
     std::int32_t m_currentRow = kBeforeFirst;
     std::string m_startDirectory;

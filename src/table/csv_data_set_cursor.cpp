@@ -178,6 +178,8 @@ void TCustomCsvDataSet::clearTable() {
         cancel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_rowArena.release();
+    m_sortScratch.release();
     first();
     if (m_savesChanges && !m_resolvedFileName.empty()) {
         std::error_code error;

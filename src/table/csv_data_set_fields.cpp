@@ -32,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 using namespace field_value_cast;
 
@@ -245,6 +246,46 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const FieldValue* value
     cellTextFor(field, column, value, text);
 }
 
+std::string_view TCustomCsvDataSet::stringCellText(const TField& field, std::string_view value,
+                                                  std::string& scratch) {
+    const CsvColumn* column = columnOfField(field);
+    if (!column)
+        raise("Unable to locate CSV file information for field " + field.fieldName());
+    return stringCellText(field, *column, value, scratch);
+}
+
+std::string_view TCustomCsvDataSet::stringCellText(const TField& field, const CsvColumn& column,
+                                                  std::string_view source, std::string& scratch) {
+    // The value is a zero-terminated text cut to the field's size.
+    source = source.substr(0, std::min(source.find('\0'), source.size()));
+    const int size = field.size() > 0 ? field.size() : column.size;
+    source = source.substr(0, static_cast<std::size_t>(std::max(size, 0)));
+    static thread_local QuotingBytes quotingBytes;
+    if (!quotingBytes.anyIn(source, m_separator, m_enquoteBackslash)) {
+        // A line that begins with ">>" is a special line of the working
+        // file and would not load back as a row: a first cell with such a
+        // value gets one blank in front, which every read trims.
+        if (column.position == 0 && source.starts_with(">>")) {
+            scratch.assign(" ").append(source);
+            return scratch;
+        }
+        return source;
+    }
+    QuotedValue quoted = quoteValue(source, m_enquoteBackslash);
+    if (quoted.setsBackslashMode && !m_enquoteBackslash)
+        enterBackslashMode();
+    scratch = std::move(quoted.text);
+    return scratch;
+}
+
+void TCustomCsvDataSet::reserveRows(std::size_t additional) {
+    try {
+        m_rows.reserve(m_rows.size() + additional);
+    } catch (const std::exception&) {
+        // Only a hint: the rows grow one by one instead.
+    }
+}
+
 void TCustomCsvDataSet::cellTextFor(const TField& field, const CsvColumn* column,
                                     const FieldValue* value, std::string& text) {
     text.clear();
@@ -253,33 +294,20 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const CsvColumn* column
     const int kind = static_cast<int>(column->kind);
     switch (field.dataType()) {
     case TFieldType::ftString: {
-        std::string_view source;
         std::string converted;
+        std::string_view source;
         if (const auto* own = std::get_if<std::string>(value)) {
             source = *own;
         } else {
             converted = stringOf(*value);
             source = converted;
         }
-        // The value is a zero-terminated text cut to the field's size.
-        source = source.substr(0, std::min(source.find('\0'), source.size()));
-        const int size = field.size() > 0 ? field.size() : column->size;
-        source = source.substr(0, static_cast<std::size_t>(std::max(size, 0)));
-        static thread_local QuotingBytes quotingBytes;
-        if (!quotingBytes.anyIn(source, m_separator, m_enquoteBackslash)) {
-            // A line that begins with ">>" is a special line of the working
-            // file and would not load back as a row: a first cell with such
-            // a value gets one blank in front, which every read trims.
-            if (column->position == 0 && source.starts_with(">>"))
-                text.assign(" ").append(source);
-            else
-                text.assign(source);
-            return;
-        }
-        QuotedValue quoted = quoteValue(source, m_enquoteBackslash);
-        if (quoted.setsBackslashMode && !m_enquoteBackslash)
-            enterBackslashMode();
-        text = std::move(quoted.text);
+        std::string scratch;
+        const std::string_view cell = stringCellText(field, *column, source, scratch);
+        if (cell.data() == scratch.data())
+            text = std::move(scratch);
+        else
+            text.assign(cell);
         return;
     }
     case TFieldType::ftInteger:

@@ -134,7 +134,7 @@ void TCustomCsvDataSet::loadWorkingFile(const std::string& firstLine, bool haveF
         if (text.size() > kMaxFileLineLength)
             throw ECsvDataSetError("CSV string is too long: " +
                                    std::string(text.substr(0, kTooLongShownCharacters)) + "...");
-        CsvRow row = CsvRow::fromLine(text, m_separator, m_enquoteBackslash, true);
+        CsvRow row = CsvRow::fromLine(text, m_separator, m_enquoteBackslash, true, &m_rowArena);
         row.setLoadPosition(position);
         m_rows.push_back(std::move(row));
     }
@@ -217,5 +217,7 @@ void TCustomCsvDataSet::internalClose() {
 void TCustomCsvDataSet::dropRows() {
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_rowArena.release();
+    m_sortScratch.release();
     m_currentRow = kBeforeFirst;
 }

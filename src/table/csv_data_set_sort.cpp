@@ -26,7 +26,7 @@ void TCustomCsvDataSet::sort(const std::string& fieldList, bool ascending) {
             {column.position, column.kind == CsvColumnKind::Number, entry.descending});
     }
     if (m_rows.size() > 1)
-        sortRows(m_rows, sortColumns, m_caseInsensitive);
+        sortRows(m_rows, sortColumns, m_caseInsensitive, &m_sortScratch);
     m_changed = true;
     first();
 }

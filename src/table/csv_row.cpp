@@ -10,7 +10,9 @@ struct CsvRow::Header {
     std::uint16_t length;
     std::uint16_t capacity;
     std::uint16_t slots;
-    std::uint16_t padding;
+    std::uint16_t flags;
+
+    static constexpr std::uint16_t kArenaBlock = 1;
 
     std::uint16_t* starts() noexcept { return reinterpret_cast<std::uint16_t*>(this + 1); }
     char* chars() noexcept { return reinterpret_cast<char*>(starts() + slots); }
@@ -38,23 +40,55 @@ CsvRow::Header* CsvRow::header() const noexcept {
     return reinterpret_cast<Header*>(m_block);
 }
 
-CsvRow CsvRow::build(std::string_view line, const std::uint16_t* starts, int slots, int capacity) {
+unsigned char* CsvRow::allocateBlock(std::size_t bytes, CsvRowArena* arena) {
+    if (arena)
+        return static_cast<unsigned char*>(arena->allocate(bytes));
+    return static_cast<unsigned char*>(::operator new(bytes));
+}
+
+void CsvRow::releaseBlock(unsigned char* block) noexcept {
+    if (block && !(reinterpret_cast<Header*>(block)->flags & Header::kArenaBlock))
+        ::operator delete(block);
+}
+
+CsvRow CsvRow::build(std::string_view line, const std::uint16_t* starts, int slots, int capacity,
+                     CsvRowArena* arena) {
     CsvRow row;
     if (slots == 0 && line.empty())
         return row;
     capacity = std::max<int>(capacity, static_cast<int>(line.size()));
     const std::size_t bytes = sizeof(Header) + sizeof(std::uint16_t) * slots + capacity;
-    row.m_block = static_cast<unsigned char*>(::operator new(bytes));
+    row.m_block = allocateBlock(bytes, arena);
     Header* h = row.header();
     h->length = static_cast<std::uint16_t>(line.size());
     h->capacity = static_cast<std::uint16_t>(capacity);
     h->slots = static_cast<std::uint16_t>(slots);
-    h->padding = 0;
+    h->flags = arena ? Header::kArenaBlock : 0;
     if (slots > 0)
         std::memcpy(h->starts(), starts, sizeof(std::uint16_t) * slots);
     if (!line.empty())
         std::memcpy(h->chars(), line.data(), line.size());
     return row;
+}
+
+bool CsvRow::assignInPlace(const CsvRow& other) noexcept {
+    if (!m_block || inArena() || !other.m_block)
+        return false;
+    const Header* source = other.header();
+    const std::size_t room = heapBytes();
+    const std::size_t startBytes = sizeof(std::uint16_t) * source->slots;
+    if (sizeof(Header) + startBytes + source->length > room)
+        return false;
+    Header* h = header();
+    h->slots = source->slots;
+    h->length = source->length;
+    h->capacity = static_cast<std::uint16_t>(
+        std::min<std::size_t>(room - sizeof(Header) - startBytes, 0xFFFF));
+    std::memcpy(h->starts(), const_cast<Header*>(source)->starts(), startBytes);
+    std::memcpy(h->chars(), const_cast<Header*>(source)->chars(), source->length);
+    m_cellCount = other.m_cellCount;
+    m_loadPosition = other.m_loadPosition;
+    return true;
 }
 
 CsvRow::CsvRow(const CsvRow& other)
@@ -73,7 +107,7 @@ CsvRow::CsvRow(CsvRow&& other) noexcept
     , m_loadPosition(other.m_loadPosition) {}
 
 CsvRow& CsvRow::operator=(const CsvRow& other) {
-    if (this != &other) {
+    if (this != &other && !assignInPlace(other)) {
         CsvRow copy(other);
         swap(*this, copy);
     }
@@ -82,8 +116,7 @@ CsvRow& CsvRow::operator=(const CsvRow& other) {
 
 CsvRow& CsvRow::operator=(CsvRow&& other) noexcept {
     if (this != &other) {
-        if (m_block)
-            ::operator delete(m_block);
+        releaseBlock(m_block);
         m_block = std::exchange(other.m_block, nullptr);
         m_cellCount = other.m_cellCount;
         m_loadPosition = other.m_loadPosition;
@@ -92,7 +125,7 @@ CsvRow& CsvRow::operator=(CsvRow&& other) noexcept {
 }
 
 CsvRow::~CsvRow() {
-    ::operator delete(m_block);
+    releaseBlock(m_block);
 }
 
 void swap(CsvRow& a, CsvRow& b) noexcept {
@@ -102,28 +135,57 @@ void swap(CsvRow& a, CsvRow& b) noexcept {
 }
 
 CsvRow CsvRow::fromLine(std::string_view text, char separator, bool backslashMode,
-                        bool honourQuotes) {
+                        bool honourQuotes, CsvRowArena* arena) {
     CellStarts starts;
     const int count = splitLine(text, separator, backslashMode, honourQuotes, starts);
-    CsvRow row = build(text, starts.data(), count, 0);
+    CsvRow row = build(text, starts.data(), count, 0, arena);
     row.m_cellCount = count;
     return row;
 }
+
+namespace {
+
+// Room for a typical row so that filling the cells rarely reallocates; a
+// stored copy is fitted to the line again.
+int newRecordCapacity(std::string_view emptyRowText) {
+    return std::min<int>(kMaxLineLength, static_cast<int>(emptyRowText.size()) + 128);
+}
+
+} // namespace
 
 CsvRow CsvRow::newRecord(std::string_view emptyRowText, int columnCount) {
     CellStarts starts;
     columnCount = std::clamp(columnCount, 0, kMaxColumns);
     for (int k = 0; k < columnCount; ++k)
         starts[k] = static_cast<std::uint16_t>(k);
-    // Room for a typical row so that filling the cells rarely reallocates;
-    // a copy into the row list is fitted to the line again.
-    CsvRow row = build(emptyRowText, starts.data(), columnCount,
-                       std::min<int>(kMaxLineLength, static_cast<int>(emptyRowText.size()) + 128));
+    CsvRow row = build(emptyRowText, starts.data(), columnCount, newRecordCapacity(emptyRowText));
     row.m_cellCount = 0;
     return row;
 }
 
-CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator) {
+void CsvRow::resetToNewRecord(std::string_view emptyRowText, int columnCount) {
+    columnCount = std::clamp(columnCount, 0, kMaxColumns);
+    const std::size_t needed = sizeof(Header) + sizeof(std::uint16_t) * columnCount +
+                               static_cast<std::size_t>(newRecordCapacity(emptyRowText));
+    if (!m_block || inArena() || heapBytes() < needed || (columnCount == 0 && emptyRowText.empty())) {
+        *this = newRecord(emptyRowText, columnCount);
+        return;
+    }
+    Header* h = header();
+    const std::size_t room = heapBytes();
+    h->slots = static_cast<std::uint16_t>(columnCount);
+    h->length = static_cast<std::uint16_t>(emptyRowText.size());
+    h->capacity =
+        static_cast<std::uint16_t>(room - sizeof(Header) - sizeof(std::uint16_t) * columnCount);
+    for (int k = 0; k < columnCount; ++k)
+        h->starts()[k] = static_cast<std::uint16_t>(k);
+    std::memcpy(h->chars(), emptyRowText.data(), emptyRowText.size());
+    m_cellCount = 0;
+    m_loadPosition = -1;
+}
+
+CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator,
+                         CsvRowArena* arena) {
     const int count = static_cast<int>(std::min<std::size_t>(cells.size(), kMaxColumns));
     std::size_t total = count > 0 ? static_cast<std::size_t>(count - 1) : 0;
     for (int k = 0; k < count; ++k)
@@ -134,20 +196,47 @@ CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator
         CsvRow row = newRecord(std::string(count > 0 ? count - 1 : 0, separator), count);
         for (int k = 0; k < count; ++k)
             row.setCell(k, cells[k], separator);
-        return row;
+        return arena ? copyInto(row, *arena) : CsvRow(row);
     }
-    CellStarts starts;
-    std::string line;
-    line.reserve(total);
+    CsvRow row;
+    row.m_cellCount = count;
+    if (count == 0)
+        return row;
+    // Lay the line out directly in the new block.
+    row.m_block = allocateBlock(sizeof(Header) + sizeof(std::uint16_t) * count + total, arena);
+    Header* h = row.header();
+    h->length = static_cast<std::uint16_t>(total);
+    h->capacity = static_cast<std::uint16_t>(total);
+    h->slots = static_cast<std::uint16_t>(count);
+    h->flags = arena ? Header::kArenaBlock : 0;
+    std::uint16_t* starts = h->starts();
+    char* out = h->chars();
+    const char* const begin = out;
     for (int k = 0; k < count; ++k) {
         if (k > 0)
-            line.push_back(separator);
-        starts[k] = static_cast<std::uint16_t>(line.size());
-        line.append(cells[k]);
+            *out++ = separator;
+        starts[k] = static_cast<std::uint16_t>(out - begin);
+        const std::string_view cell = cells[static_cast<std::size_t>(k)];
+        if (!cell.empty())
+            std::memcpy(out, cell.data(), cell.size());
+        out += cell.size();
     }
-    CsvRow row = build(line, starts.data(), count, 0);
-    row.m_cellCount = count;
     return row;
+}
+
+CsvRow CsvRow::copyInto(const CsvRow& row, CsvRowArena& arena) {
+    CsvRow copy;
+    if (row.m_block) {
+        CsvRow built = build(row.lineText(), row.header()->starts(), row.header()->slots, 0, &arena);
+        copy.m_block = std::exchange(built.m_block, nullptr);
+    }
+    copy.m_cellCount = row.m_cellCount;
+    copy.m_loadPosition = row.m_loadPosition;
+    return copy;
+}
+
+bool CsvRow::inArena() const noexcept {
+    return m_block && (header()->flags & Header::kArenaBlock);
 }
 
 std::string_view CsvRow::lineText() const noexcept {

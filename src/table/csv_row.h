@@ -1,6 +1,7 @@
 #pragma once
 
 #include "table/csv_line.h"
+#include "table/csv_row_arena.h"
 
 #include <cstdint>
 #include <span>
@@ -8,14 +9,14 @@
 
 // CsvRow: one row of the table engine, held as its CSV line.
 //
-// The row owns one heap block sized to its line (nullptr for a row without
-// any cell slot):
+// The row owns one block sized to its line (nullptr for a row without any
+// cell slot), from the heap or from a CsvRowArena:
 //
 //   offset            size              meaning
 //   0                 2                 line length in characters (<= 2048)
 //   2                 2                 capacity: room for characters
 //   4                 2                 slot count n: cells whose starts are valid
-//   6                 2                 (padding)
+//   6                 2                 flags: 1 = the block lives in an arena
 //   8                 2 * n             CellStart[0..n-1], offsets into the line
 //   8 + 2n            capacity          the line's characters (no terminating zero)
 //
@@ -27,8 +28,11 @@
 // Invariants: starts[0] == 0 when n > 0; starts are ascending; every start
 // may exceed the line length only after a line was cut at 2048 characters
 // (such cells read as empty).
-// sizeof(CsvRow) == 16. Copies allocate a block fitted to the line; moves and
-// swaps exchange the pointer.
+// sizeof(CsvRow) == 16. Copies go to the heap in a block fitted to the line
+// (an assignment reuses the target's heap block when the copy fits in it);
+// moves and swaps exchange the pointer. A row whose block lives in an arena
+// must not outlive the arena: only the table's own row list holds such rows,
+// and it empties before its arena is released.
 class CsvRow {
 public:
     static constexpr std::uint16_t kEndMarker = 0xFFFF;
@@ -45,20 +49,32 @@ public:
     // SplitLine into a row: LineText := text, one slot per cell,
     // CellCount := the cell count, LoadPosition -1.
     // Throws ERangeError when the line cannot be split (see splitLine).
+    // With an arena, the row's block is carved from it.
     static CsvRow fromLine(std::string_view text, char separator, bool backslashMode,
-                           bool honourQuotes);
+                           bool honourQuotes, CsvRowArena* arena = nullptr);
 
     // The "new record" state: LineText := emptyRowText (the separator repeated
     // columnCount - 1 times), CellStart[k] := k for k < columnCount,
     // CellCount := 0, LoadPosition := -1. Every cell reads as empty.
     // REQUIRES: emptyRowText.size() + 1 == columnCount (or both 0), columnCount <= 80.
     static CsvRow newRecord(std::string_view emptyRowText, int columnCount);
+    // Puts this row into the newRecord state, reusing its heap block when it
+    // has room (a record buffer filled again and again allocates once).
+    void resetToNewRecord(std::string_view emptyRowText, int columnCount);
 
     // The row that newRecord(n - 1 separators, n) followed by setCell(k, cells[k])
     // for every k in order gives, built in one step (n = cells.size() <= 80).
     // CellCount becomes n, unless the 2048-character cut left the last cells
     // out of reach.
-    static CsvRow fromCells(std::span<const std::string_view> cells, char separator);
+    // With an arena, the row's block is carved from it.
+    static CsvRow fromCells(std::span<const std::string_view> cells, char separator,
+                            CsvRowArena* arena = nullptr);
+
+    // A copy of `row` whose block, fitted to the line, is carved from `arena`.
+    static CsvRow copyInto(const CsvRow& row, CsvRowArena& arena);
+
+    // Whether the row's block lives in an arena.
+    bool inArena() const noexcept;
 
     // Number of cells of the line that are in use (CellCount).
     int cellCount() const noexcept { return m_cellCount; }
@@ -99,14 +115,21 @@ public:
         }
     }
 
-    // Approximate heap bytes owned by the row (its block).
+    // Bytes of the row's block (heap or arena).
     std::size_t heapBytes() const noexcept;
 
 private:
     struct Header;
     Header* header() const noexcept;
     static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots,
-                        int capacity);
+                        int capacity, CsvRowArena* arena = nullptr);
+    // A block of `bytes` bytes: from the arena when given, else the heap.
+    static unsigned char* allocateBlock(std::size_t bytes, CsvRowArena* arena);
+    // Frees a heap block; an arena block stays until its arena is released.
+    static void releaseBlock(unsigned char* block) noexcept;
+    // Copies `other` into this row's own heap block when it fits; false when
+    // it does not (the row is unchanged then).
+    bool assignInPlace(const CsvRow& other) noexcept;
 
     unsigned char* m_block = nullptr;
     std::int32_t m_cellCount = 0;

@@ -1,15 +1,14 @@
 #include "table/sort_order.h"
 
 #include "table/csv_error.h"
+#include "table/large_block.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
@@ -213,42 +212,6 @@ bool readPlainNumber(std::string_view text, double& value) {
     return true;
 }
 
-// The scratch arrays of one sort (the keys, the rows in their new order):
-// tens of megabytes for a million rows, written once and then scanned. On
-// Linux they are placed on transparent huge pages: faulting in a fresh array
-// 4 KB page by page costs more than the sort itself on virtual machines,
-// where each page fault is expensive.
-class ScratchArray {
-public:
-    explicit ScratchArray(std::size_t bytes) {
-        constexpr std::size_t kHugePage = std::size_t{2} << 20;
-        if (bytes >= kHugePage) {
-            const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            m_memory = std::aligned_alloc(kHugePage, rounded);
-#ifdef MADV_HUGEPAGE
-            if (m_memory)
-                ::madvise(m_memory, rounded, MADV_HUGEPAGE);
-#endif
-        } else {
-            m_memory = std::malloc(bytes > 0 ? bytes : 1);
-        }
-        if (!m_memory)
-            throw std::bad_alloc();
-    }
-    ScratchArray(const ScratchArray&) = delete;
-    ScratchArray& operator=(const ScratchArray&) = delete;
-    ~ScratchArray() {
-        std::free(m_memory);
-    }
-
-    template <class T> T* as() const noexcept {
-        return static_cast<T*>(m_memory);
-    }
-
-private:
-    void* m_memory = nullptr;
-};
-
 } // namespace
 
 std::optional<std::vector<std::string>> splitNames(std::string_view text, char separator, int max) {
@@ -338,17 +301,48 @@ int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> co
     return 0;
 }
 
-void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive) {
+SortScratch::~SortScratch() {
+    release();
+}
+
+void* SortScratch::room(std::size_t bytes, std::size_t likely) {
+    if (bytes > m_size) {
+        release();
+        const std::size_t size = std::max(bytes, likely);
+        m_block = allocateLargeBlock(size);
+        m_size = size;
+    }
+    return m_block;
+}
+
+void SortScratch::release() noexcept {
+    freeLargeBlock(m_block);
+    m_block = nullptr;
+    m_size = 0;
+}
+
+void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
+              SortScratch* scratch) {
     const std::size_t count = rows.size();
     if (count < 2 || columns.empty())
         return;
+    SortScratch ownScratch;
+    if (!scratch)
+        scratch = &ownScratch;
 
     // Each item holds the keys of all sort columns side by side, so that a
     // comparison and a swap touch one place; the row index rides in the keys.
     const std::size_t stride = columns.size();
-    // Every key is written below before it is read.
-    const ScratchArray items(count * stride * sizeof(Key));
-    Key* data = items.as<Key>();
+    // The scratch holds the rows in their new order, then the keys (so that
+    // a sort by more columns than the last one touches only new pages at the
+    // end). Every key is written below before it is read.
+    static_assert(alignof(CsvRow) >= alignof(Key) && sizeof(CsvRow) % alignof(Key) == 0);
+    constexpr std::size_t kLikelyColumns = 4;
+    const std::size_t rowBytes = count * sizeof(CsvRow);
+    auto* memory = static_cast<unsigned char*>(
+        scratch->room(rowBytes + count * stride * sizeof(Key),
+                      rowBytes + count * kLikelyColumns * sizeof(Key)));
+    Key* data = reinterpret_cast<Key*>(memory + rowBytes);
     constexpr std::size_t kPrefetchDistance = 16;
     for (std::size_t r = 0; r < count; ++r) {
         if (r + kPrefetchDistance < count)
@@ -406,8 +400,7 @@ void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool 
     // from the old positions are independent of each other, so the processor
     // overlaps their cache misses.
     constexpr std::size_t kRowPrefetchDistance = 16;
-    const ScratchArray scratch(count * sizeof(CsvRow));
-    CsvRow* ordered = scratch.as<CsvRow>();
+    CsvRow* ordered = reinterpret_cast<CsvRow*>(memory);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kRowPrefetchDistance < count)
             __builtin_prefetch(&rows[data[(i + kRowPrefetchDistance) * stride].row]);

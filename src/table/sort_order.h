@@ -70,10 +70,39 @@ struct SortColumn {
 int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> columns,
                 bool caseInsensitive);
 
+// The memory a sort works in: the keys (32 bytes per row and sort column)
+// and the rows in their new order (16 bytes per row). An owner that sorts
+// the same big rows again and again keeps one, so that every sort after the
+// first reuses memory already mapped instead of having fresh pages zeroed
+// (on virtual machines that costs about as much as the sort itself).
+class SortScratch {
+public:
+    SortScratch() = default;
+    SortScratch(const SortScratch&) = delete;
+    SortScratch& operator=(const SortScratch&) = delete;
+    ~SortScratch();
+
+    // Room for at least `bytes` bytes, aligned for any key; the old contents
+    // are not kept. When it has to grow, it reserves `likely` bytes if that
+    // is more: address space costs nothing until touched, and a later sort
+    // by more columns then touches only the part it adds.
+    // Throws std::bad_alloc.
+    void* room(std::size_t bytes, std::size_t likely = 0);
+    // Gives the memory back.
+    void release() noexcept;
+    std::size_t size() const noexcept { return m_size; }
+
+private:
+    void* m_block = nullptr;
+    std::size_t m_size = 0;
+};
+
 // Sorts `rows` in place by `columns` (not stable). Each row's keys are computed
 // once; the order is the one the middle-pivot quicksort with InternalCompare
-// gives. Rows are moved, never copied.
-void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive);
+// gives. Rows are moved, never copied. Works in `scratch` when given (which
+// keeps its memory for the next sort), else in memory of its own.
+void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
+              SortScratch* scratch = nullptr);
 
 // The middle-pivot quicksort over [first, last] (inclusive indices) of any
 // random-access sequence: `compare(item, pivot)` answers <0, 0 or >0 against a

@@ -1,13 +1,10 @@
 #include "table/working_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 // ---- WorkingFileReader -------------------------------------------------------
 
@@ -109,96 +106,27 @@ bool WorkingFileReader::nextLine(std::string_view& line) {
 // ---- WorkingFileWriter ---------------------------------------------------------
 
 namespace {
-constexpr std::size_t kWriteBufferSize = 1024 * 1024;
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+SafeFileWriter createWorkingFile(std::string targetPath) try {
+    SafeFileOptions options;
+    options.createDirectories = true;
+    options.bufferSize = 1024 * 1024;
+    return SafeFileWriter(std::move(targetPath), options);
+} catch (const SafeFileError& error) {
+    throw EFCreateError(error.target());
 }
+
 } // namespace
 
 WorkingFileWriter::WorkingFileWriter(std::string targetPath)
-    : m_targetPath(std::move(targetPath)) {
-    const fs::path target(m_targetPath);
-    fs::path directory = target.parent_path();
-    if (directory.empty())
-        directory = ".";
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error || !fs::is_directory(directory, error))
-        throw EFCreateError(m_targetPath);
-
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        throw EFCreateError(m_targetPath);
-    m_tempPath = pattern;
-
-    // mkstemp creates the file for the owner only; give it the rights of the
-    // file it replaces, or those of a newly created file.
-    struct stat info {};
-    mode_t mode;
-    if (::stat(m_targetPath.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(m_fd, mode);
-    m_buffer.reserve(kWriteBufferSize);
-}
-
-WorkingFileWriter::~WorkingFileWriter() {
-    if (!m_committed)
-        discard();
-}
-
-void WorkingFileWriter::discard() noexcept {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
-}
-
-void WorkingFileWriter::fail() {
-    discard();
-    throw EFCreateError(m_targetPath);
-}
-
-void WorkingFileWriter::flush() {
-    if (m_buffer.empty())
-        return;
-    if (!writeAll(m_fd, m_buffer.data(), m_buffer.size()))
-        fail();
-    m_buffer.clear();
-}
+    : m_file(createWorkingFile(std::move(targetPath))) {}
 
 void WorkingFileWriter::write(std::string_view bytes) {
-    if (m_fd < 0)
-        fail();
-    if (m_buffer.size() + bytes.size() > kWriteBufferSize) {
-        flush();
-        if (bytes.size() > kWriteBufferSize) {
-            if (!writeAll(m_fd, bytes.data(), bytes.size()))
-                fail();
-            return;
-        }
+    try {
+        m_file.write(bytes);
+    } catch (const SafeFileError& error) {
+        throw EFCreateError(error.target());
     }
-    m_buffer.append(bytes);
 }
 
 void WorkingFileWriter::writeLine(std::string_view line) {
@@ -207,17 +135,9 @@ void WorkingFileWriter::writeLine(std::string_view line) {
 }
 
 void WorkingFileWriter::commit() {
-    if (m_fd < 0)
-        fail();
-    flush();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        discard();
-        throw EFCreateError(m_targetPath);
+    try {
+        m_file.commit();
+    } catch (const SafeFileError& error) {
+        throw EFCreateError(error.target());
     }
-    if (::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0)
-        fail();
-    m_tempPath.clear();
-    m_committed = true;
 }

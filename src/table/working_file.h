@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/safe_file_writer.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,35 +84,24 @@ private:
     bool m_finished = false;     // end of file or a zero byte reached
 };
 
-// Writes a file in one piece: the bytes go to a temporary file in the
-// target's directory (missing directories are created first), which replaces
-// the target only when everything was written. A failure at any step throws
-// EFCreateError naming the target, removes the temporary file and leaves an
-// existing target as it was. Not copyable; destroying an uncommitted writer
-// removes its temporary file.
+// Writes the working file in one piece through SafeFileWriter: the bytes go
+// to a temporary file in the target's directory (missing directories are
+// created first), which replaces the target only when everything was
+// written. A failure at any step throws EFCreateError naming the target,
+// removes the temporary file and leaves an existing target as it was. Not
+// copyable; destroying an uncommitted writer removes its temporary file.
 class WorkingFileWriter {
 public:
     explicit WorkingFileWriter(std::string targetPath);
-    ~WorkingFileWriter();
-    WorkingFileWriter(const WorkingFileWriter&) = delete;
-    WorkingFileWriter& operator=(const WorkingFileWriter&) = delete;
 
     void write(std::string_view bytes);
     // write(line) followed by CR LF.
     void writeLine(std::string_view line);
-    // Flushes, closes and renames the temporary file over the target.
+    // Flushes, syncs and renames the temporary file over the target.
     void commit();
 
-    const std::string& targetPath() const { return m_targetPath; }
+    const std::string& targetPath() const { return m_file.target(); }
 
 private:
-    void flush();
-    [[noreturn]] void fail();
-    void discard() noexcept;
-
-    std::string m_targetPath;
-    std::string m_tempPath;
-    int m_fd = -1;
-    std::string m_buffer;
-    bool m_committed = false;
+    SafeFileWriter m_file;
 };

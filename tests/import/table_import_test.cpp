@@ -67,6 +67,11 @@ TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
         lines.push_back(generator.next().line);
         file += lines.back() + "\r\n";
     }
+    // A number that needs quotes and holds a backslash, then a description
+    // with a lone line feed: the feed switches the table to backslash
+    // escapes after the number was quoted the plain way.
+    lines.push_back(line128("1      a\"b\\c      first\nsecond"));
+    file += lines.back() + "\r\n";
     const std::string path = dir.write("list.txt", file);
 
     auto direct = openPriceListTable(dir);
@@ -80,6 +85,7 @@ TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
     ASSERT_EQ(slow->rowCount(), direct->rowCount());
     for (int r = 0; r < direct->rowCount(); ++r)
         ASSERT_EQ(direct->rowAt(r).lineText(), slow->rowAt(r).lineText()) << "row " << r;
+    EXPECT_TRUE(direct->enquoteBackslash());
     EXPECT_TRUE(direct->changed());
     EXPECT_EQ(direct->recNo(), slow->recNo());
     EXPECT_EQ(direct->recNo(), direct->rowCount() - 1);

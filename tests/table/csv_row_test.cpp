@@ -4,7 +4,12 @@
 #include "table/csv_row.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +189,100 @@ TEST(CsvRow, IsCompact) {
     filled.setCell(0, std::string(100, 'x'));
     const CsvRow stored = filled;
     EXPECT_LE(stored.heapBytes(), 112u + 13 * 2 + 16);
+}
+
+TEST(CsvRow, AssignmentReusesTheBlockOnlyWhenTheCopyFits) {
+    // Into a wide record buffer: the copy lands in the same block, and every
+    // slot, cell and the room left over stay consistent for later writes.
+    CsvRow buffer = CsvRow::newRecord(std::string(12, ','), 13);
+    const CsvRow narrow = CsvRow::fromLine("a,b", ',', false, true);
+    buffer = narrow;
+    EXPECT_EQ(buffer.lineText(), "a,b");
+    EXPECT_EQ(buffer.slotCount(), 2);
+    EXPECT_EQ(buffer.cellCount(), 2);
+    buffer.setCell(1, std::string(150, 'y'));
+    EXPECT_EQ(buffer.getCell(1), std::string(150, 'y'));
+    EXPECT_EQ(buffer.getCell(0), "a");
+
+    // A longer row than the block holds gets a block of its own.
+    const CsvRow wide = CsvRow::fromLine(std::string(600, 'w') + ",z", ',', false, true);
+    buffer = wide;
+    EXPECT_EQ(buffer.lineText(), wide.lineText());
+    EXPECT_EQ(buffer.getCell(1), "z");
+
+    // Back to the new-record state in place: every cell empty again.
+    buffer.setLoadPosition(4);
+    buffer.resetToNewRecord(std::string(12, ','), 13);
+    EXPECT_EQ(buffer.lineText(), std::string(12, ','));
+    EXPECT_EQ(buffer.cellCount(), 0);
+    EXPECT_EQ(buffer.slotCount(), 13);
+    EXPECT_EQ(buffer.loadPosition(), -1);
+    buffer.setCell(12, "last");
+    EXPECT_EQ(buffer.lineText(), std::string(12, ',') + "last");
+}
+
+TEST(CsvRow, ArenaRowsReadWriteAndCopyLikeHeapRows) {
+    CsvRowArena arena;
+    const std::vector<std::string_view> cells{"1", "two", "", "\"q,q\""};
+    CsvRow inArena = CsvRow::fromCells(cells, ',', &arena);
+    const CsvRow onHeap = CsvRow::fromCells(cells, ',');
+    EXPECT_TRUE(inArena.inArena());
+    EXPECT_FALSE(onHeap.inArena());
+    EXPECT_EQ(inArena.lineText(), onHeap.lineText());
+    EXPECT_EQ(cellsOf(inArena, 4), cellsOf(onHeap, 4));
+
+    // A copy leaves the arena; growing an arena row moves it to the heap.
+    const CsvRow copy = inArena;
+    EXPECT_FALSE(copy.inArena());
+    inArena.setCell(1, std::string(300, 't'));
+    EXPECT_FALSE(inArena.inArena());
+    EXPECT_EQ(inArena.getCell(1), std::string(300, 't'));
+    EXPECT_EQ(copy.getCell(1), "two");
+
+    CsvRow stored = CsvRow::copyInto(copy, arena);
+    stored.setLoadPosition(9);
+    EXPECT_TRUE(stored.inArena());
+    EXPECT_EQ(stored.lineText(), copy.lineText());
+    EXPECT_EQ(stored.cellCount(), 4);
+    // An assignment never writes into an arena block: other rows may follow it.
+    stored = CsvRow::fromLine("x", ',', false, true);
+    EXPECT_FALSE(stored.inArena());
+
+    const CsvRow loaded = CsvRow::fromLine("p,q", ',', false, true, &arena);
+    EXPECT_TRUE(loaded.inArena());
+    EXPECT_EQ(loaded.getCell(1), "q");
+}
+
+TEST(CsvRowArena, BlocksAreAlignedAndDisjointAcrossChunks) {
+    CsvRowArena arena;
+    // Sizes from 1 byte to beyond the largest chunk, each block filled with
+    // its own byte; a block that overlapped another would lose its pattern.
+    const std::vector<std::size_t> sizes{1, 7, 8, 9, 100, 65536, 3 << 20, 40u << 20, 13};
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    for (std::size_t round = 0; round < 60; ++round) {
+        const std::size_t size = sizes[round % sizes.size()] + round;
+        auto* block = static_cast<unsigned char*>(arena.allocate(size));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 8, 0u) << size;
+        // Both ends of the big blocks are enough to see an overlap.
+        const int fill = static_cast<int>(blocks.size() & 0xFF);
+        const std::size_t end = std::min<std::size_t>(size, 4096);
+        std::memset(block, fill, end);
+        std::memset(block + size - end, fill, end);
+        blocks.emplace_back(block, size);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto [block, size] = blocks[i];
+        const auto expected = static_cast<unsigned char>(i & 0xFF);
+        ASSERT_EQ(block[0], expected) << i;
+        ASSERT_EQ(block[size - 1], expected) << i;
+    }
+    EXPECT_GE(arena.reservedBytes(), std::size_t{40} << 20);
+    arena.release();
+    EXPECT_EQ(arena.reservedBytes(), 0u);
+    // Usable again after a release.
+    auto* again = static_cast<char*>(arena.allocate(32));
+    std::memset(again, 'x', 32);
+    EXPECT_EQ(again[31], 'x');
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "docx_document_xml.h"
 
+#include "base/windows1252.h"
+
 #include "word_document.h"
 #include "word_document_look.h"
-#include "word_document_text.h"
 
 #include <array>
 #include <charconv>
@@ -28,7 +29,7 @@ std::array<XmlByte, 256> makeXmlBytes() {
         else if (b == '>')
             text = "&gt;";
         else if (b >= 0x20 && b != 0x7F)
-            wordtext::appendUtf8(text, wordtext::codePoint(static_cast<unsigned char>(b)));
+            windows1252::appendUtf8(text, windows1252::codePoint(static_cast<unsigned char>(b)));
         text.copy(entry.text, sizeof entry.text);
         entry.length = static_cast<unsigned char>(text.size());
     }

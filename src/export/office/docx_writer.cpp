@@ -1,9 +1,10 @@
 #include "docx_writer.h"
 
+#include "base/windows1252.h"
+
 #include "docx_document_xml.h"
 #include "word_document.h"
 #include "word_document_file.h"
-#include "word_document_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,7 @@ const char* const kDocumentRelationships =
 // The font name as an XML attribute value.
 std::string fontAttribute(const std::string& cp1252Name) {
     std::string out;
-    for (const char c : wordtext::toUtf8(cp1252Name)) {
+    for (const char c : windows1252::toUtf8(cp1252Name)) {
         switch (c) {
         case '&':
             out += "&amp;";

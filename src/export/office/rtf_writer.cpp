@@ -1,9 +1,10 @@
 #include "rtf_writer.h"
 
+#include "base/windows1252.h"
+
 #include "word_document.h"
 #include "word_document_file.h"
 #include "word_document_look.h"
-#include "word_document_text.h"
 
 #include <array>
 #include <cerrno>
@@ -38,7 +39,7 @@ std::array<std::string, 256> makeRtfBytes(bool unicode) {
             static constexpr char kHex[] = "0123456789abcdef";
             if (unicode)
                 text =
-                    "\\u" + std::to_string(int(wordtext::codePoint(static_cast<unsigned char>(b))));
+                    "\\u" + std::to_string(int(windows1252::codePoint(static_cast<unsigned char>(b))));
             text += {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
         } else if (b >= 0x20 && b != 0x7F) {
             text = {char(b)};

@@ -24,7 +24,7 @@
 //
 // Text. Every text handed in (font name, paragraph text, cell text) is a
 // string of bytes in the 8-bit Windows-1252 code page, stored unchanged; the
-// writers decode it (see word_document_text.h). In cell text a CR or LF
+// writers decode it (see base/windows1252.h). In cell text a CR or LF
 // starts a new paragraph inside the cell; TAB is a tab; other control bytes
 // are dropped by the writers.
 //

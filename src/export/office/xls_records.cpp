@@ -1,6 +1,7 @@
 #include "xls_records.h"
 
-#include "spreadsheet_text.h"
+#include "base/windows1252.h"
+
 #include "xls_bytes.h"
 
 #include <algorithm>
@@ -29,12 +30,12 @@ void putCharacters(std::string& out, std::string_view text, bool wide) {
         return;
     }
     for (unsigned char c : text)
-        putU16(out, static_cast<std::uint16_t>(cp1252ToCodePoint(c)));
+        putU16(out, static_cast<std::uint16_t>(windows1252::codePoint(c)));
 }
 
 // A text with a 1- or 2-byte character count and the flags byte.
 void putUnicodeString(std::string& out, std::string_view text, bool longCount) {
-    bool wide = !cp1252IsLatin1(text);
+    bool wide = !windows1252::isLatin1(text);
     if (longCount)
         putU16(out, static_cast<std::uint16_t>(text.size()));
     else
@@ -59,7 +60,7 @@ public:
     // Adds one string; returns its stream offset and its offset in its
     // record (from the record header).
     std::pair<std::uint64_t, std::uint16_t> add(std::string_view text) {
-        bool wide = !cp1252IsLatin1(text);
+        bool wide = !windows1252::isLatin1(text);
         std::size_t charSize = wide ? 2 : 1;
         std::size_t firstPiece = 3 + (text.empty() ? 0 : charSize);
         if (room() < firstPiece)

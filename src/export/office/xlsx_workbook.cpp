@@ -1,7 +1,8 @@
 #include "xlsx_workbook.h"
 
+#include "base/windows1252.h"
+
 #include "spreadsheet_file.h"
-#include "spreadsheet_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,7 @@ int XlsxWorkbook::writeCell(const SpreadsheetCellView& cell) {
     case SpreadsheetCellKind::Double:
         return worksheet_write_number(m_sheet, row, column, cell.number, nullptr);
     case SpreadsheetCellKind::String:
-        cp1252ToUtf8(cell.text, m_utf8);
+        windows1252::toUtf8(cell.text, m_utf8);
         return worksheet_write_string(m_sheet, row, column, m_utf8.c_str(), nullptr);
     }
     return LXW_NO_ERROR;

@@ -1,6 +1,6 @@
 #include "export/xml/simple_xml.h"
 
-#include "export/xml/safe_file_writer.h"
+#include "export/xml/xml_file_sink.h"
 #include "export/xml/simple_xml_names.h"
 #include "export/xml/simple_xml_writer.h"
 
@@ -66,7 +66,7 @@ void TSimpleXML::saveToStream(std::ostream& stream) {
 }
 
 void TSimpleXML::saveToFile(const std::string& fileName) {
-    SafeFileWriter file(fileName);
+    XmlFileSink file(fileName);
     saveTo(file);
     file.commit();
 }

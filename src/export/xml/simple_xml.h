@@ -76,7 +76,7 @@ public:
     // name beside it and renamed over fileName only when complete; when the
     // save fails, an existing file stays as it was and the document is
     // unchanged. Throws ESimpleXMLError "Cannot create file %s" or
-    // "Cannot open file %s" (see SafeFileWriter).
+    // "Cannot open file %s" (see XmlFileSink).
     void saveToFile(const std::string& fileName);
     std::string saveToString();
     void saveTo(XmlSink& sink);

@@ -68,34 +68,6 @@ TEST(WordSaveFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
     EXPECT_EQ(dir.listing(), "out.doc");
 }
 
-TEST(WordSaveFileTest, SymbolicLinkStaysALink) {
-    WordTestDir dir;
-    ::mkdir(dir.file("real").c_str(), 0755);
-    writeWholeFile(dir.file("real/list.doc"), "old");
-    ASSERT_EQ(::symlink("real/list.doc", dir.file("link.doc").c_str()), 0);
-    {
-        WordSaveFile file(dir.file("link.doc"));
-        std::fputs("new", file.stream());
-        file.commit();
-    }
-    struct stat st;
-    ASSERT_EQ(::lstat(dir.file("link.doc").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(readWholeFile(dir.file("real/list.doc")), "new");
-    EXPECT_EQ(dir.listing(), "link.doc real");
-}
-
-TEST(WordSaveFileTest, NewFileGetsTheUmaskPermissions) {
-    WordTestDir dir;
-    const mode_t old = ::umask(027);
-    {
-        WordSaveFile file(dir.file("new.doc"));
-        file.commit();
-    }
-    ::umask(old);
-    EXPECT_EQ(modeOf(dir.file("new.doc")), mode_t(0640));
-}
-
 TEST(WordSaveFileTest, ReleasedFileIsCommittedByPath) {
     WordTestDir dir;
     const std::string target = dir.file("out.docx");

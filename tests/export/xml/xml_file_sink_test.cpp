@@ -1,4 +1,4 @@
-#include "export/xml/safe_file_writer.h"
+#include "export/xml/xml_file_sink.h"
 #include "export/xml/simple_xml.h"
 #include "export/xml/simple_xml_error.h"
 #include "xml_test_support.h"
@@ -90,20 +90,7 @@ TEST(SimpleXMLSaveToFile, ReadOnlyFileRaisesCannotOpenAndStaysAsItWas) {
     EXPECT_EQ(readFile(dir.file("out.xml")), "old");
 }
 
-TEST(SafeFileWriter, WriterDestroyedWithoutCommitLeavesTheOldFile) {
-    // What a save that fails half-way does: the target keeps its old content
-    // and the partial output disappears.
-    TempDir dir;
-    writeFile(dir.file("out.xml"), "old content");
-    {
-        SafeFileWriter file(dir.file("out.xml"));
-        file.write("<partial", 8);
-    }
-    EXPECT_EQ(readFile(dir.file("out.xml")), "old content");
-    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"out.xml"});
-}
-
-TEST(SafeFileWriter, WriteThatTheDeviceRefusesIsReported) {
+TEST(SimpleXMLSaveToFile, WriteThatTheDeviceRefusesIsReported) {
     // /dev/full accepts the open and refuses every write with ENOSPC.
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full is not available";
@@ -112,33 +99,7 @@ TEST(SafeFileWriter, WriteThatTheDeviceRefusesIsReported) {
     EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }), "Cannot create file /dev/full");
 }
 
-TEST(SafeFileWriter, ReplacedFileKeepsItsMode) {
-    TempDir dir;
-    writeFile(dir.file("out.xml"), "old");
-    fs::permissions(dir.file("out.xml"),
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    TSimpleXML xml;
-    fillDocument(xml);
-    xml.saveToFile(dir.file("out.xml"));
-    EXPECT_EQ(fs::status(dir.file("out.xml")).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST(SafeFileWriter, NewFileGetsTheModeOfAnOrdinaryCreate) {
-    TempDir dir;
-    mode_t mask = ::umask(022);
-    {
-        TSimpleXML xml;
-        fillDocument(xml);
-        xml.saveToFile(dir.file("out.xml"));
-    }
-    ::umask(mask);
-    struct stat info {};
-    ASSERT_EQ(::stat(dir.file("out.xml").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
-TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
+TEST(SimpleXMLSaveToFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
     TempDir dir;
     writeFile(dir.file("real.xml"), "old");
     fs::create_symlink("real.xml", dir.file("link.xml"));
@@ -149,9 +110,9 @@ TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(readFile(dir.file("real.xml")), xml.saveToString());
 }
 
-TEST(SafeFileWriter, SecondCommitIsRefused) {
+TEST(XmlFileSink, SecondCommitIsRefused) {
     TempDir dir;
-    SafeFileWriter file(dir.file("out.xml"));
+    XmlFileSink file(dir.file("out.xml"));
     file.write("x", 1);
     file.commit();
     EXPECT_THROW(file.commit(), ESimpleXMLError);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <future>
+#include <vector>
+
+// CsvRowArena: where the blocks of the rows a table holds live.
+//
+// Blocks are carved one after the other from large chunks and are never
+// freed one by one: a row that leaves the table (deleted, or replaced by an
+// edited copy) leaves its bytes behind until the table lets go of all its
+// rows at once (release). That makes storing a row a pointer bump instead of
+// a malloc, and dropping a million rows a handful of unmaps.
+//
+// Chunk sizes grow geometrically from 64 KiB, so a small table stays small;
+// the large ones use huge pages (see large_block.h). Once the chunks are
+// large, the next one is mapped and its pages touched on another thread
+// while the current one fills: the kernel's zeroing of fresh pages, which
+// on virtual machines costs as much as building the rows, then runs beside
+// the filling instead of inside it. At most one such chunk is prepared
+// (16 MiB); it is freed with the rest when unused.
+//
+// Not copyable; moving is not needed (the table owns one for its lifetime).
+class CsvRowArena {
+public:
+    CsvRowArena() = default;
+    CsvRowArena(const CsvRowArena&) = delete;
+    CsvRowArena& operator=(const CsvRowArena&) = delete;
+    ~CsvRowArena();
+
+    // Room for `bytes` bytes, aligned to 8. Throws std::bad_alloc when the
+    // system has no memory left.
+    void* allocate(std::size_t bytes);
+
+    // Frees every chunk. REQUIRES: no row refers to a block of this arena.
+    void release() noexcept;
+
+    // Bytes of all chunks (reserved address space, not all of it touched).
+    std::size_t reservedBytes() const noexcept { return m_reservedBytes; }
+
+private:
+    struct Chunk {
+        void* base; // from allocateLargeBlock
+        std::size_t size;
+    };
+
+    void addChunk(std::size_t atLeast);
+    // Starts preparing the next chunk of `size` bytes on another thread.
+    void prepareChunk(std::size_t size);
+    // The prepared chunk when it has `size` bytes (waits for it); frees a
+    // prepared chunk of another size. nullptr when there is none.
+    void* takePreparedChunk(std::size_t size) noexcept;
+
+    std::vector<Chunk> m_chunks;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_reservedBytes = 0;
+    std::future<Chunk> m_prepared;
+    std::size_t m_preparedSize = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+// Memory for the table's big arrays (row list, row blocks, sort keys).
+//
+// A block of 2 MiB or more is aligned to 2 MiB and advised for transparent
+// huge pages: the first touch of fresh memory then costs one page fault per
+// 2 MiB instead of one per 4 KiB, which on virtual machines is most of the
+// time spent filling a million rows. Smaller blocks come from malloc.
+// Both kinds are given back with freeLargeBlock.
+
+// Throws std::bad_alloc when the memory is not there.
+void* allocateLargeBlock(std::size_t bytes);
+void freeLargeBlock(void* block) noexcept;
+
+// A standard allocator over allocateLargeBlock, for the vectors of the
+// table that grow to millions of entries.
+template <class T> struct LargeBlockAllocator {
+    using value_type = T;
+
+    LargeBlockAllocator() noexcept = default;
+    template <class U> LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(allocateLargeBlock(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t) noexcept { freeLargeBlock(block); }
+
+    template <class U> bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};

@@ -1,0 +1,294 @@
+#include "base/safe_file_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "trelm-base-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary directory");
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+    // The names in the directory, sorted: shows leftover temporary files.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path m_path;
+};
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+using Names = std::vector<std::string>;
+
+// ---- commit and discard ------------------------------------------------------
+
+TEST(SafeFileWriter, CommitReplacesTheTargetAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    writeFile(dir.file("out.txt"), std::string(10000, 'z'));
+    SafeFileWriter file(dir.file("out.txt"));
+    file.write("new");
+    EXPECT_EQ(readFile(dir.file("out.txt")), std::string(10000, 'z')) << "target changed early";
+    EXPECT_EQ(fs::path(file.tempPath()).parent_path(), fs::path(dir.file("")).parent_path())
+        << "the temporary file sits beside the target";
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("out.txt")), "new");
+    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+}
+
+TEST(SafeFileWriter, DestroyedWithoutCommitLeavesTheOldFile) {
+    // What a save that fails half way does: the target keeps its old content
+    // and the partial output disappears.
+    TempDir dir;
+    writeFile(dir.file("out.txt"), "old content");
+    {
+        SafeFileWriter file(dir.file("out.txt"));
+        file.write("<partial");
+    }
+    EXPECT_EQ(readFile(dir.file("out.txt")), "old content");
+    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+}
+
+TEST(SafeFileWriter, SecondCommitIsRefusedAndKeepsTheFile) {
+    TempDir dir;
+    SafeFileWriter file(dir.file("out.txt"));
+    file.write("x");
+    file.commit();
+    EXPECT_THROW(file.commit(), SafeFileError);
+    EXPECT_EQ(readFile(dir.file("out.txt")), "x");
+}
+
+TEST(SafeFileWriter, BufferedWritesArriveWholeAndInOrder) {
+    // A buffer of 4 bytes: writes that fit, that overflow it and that are
+    // larger than it all end up in order.
+    TempDir dir;
+    SafeFileOptions options;
+    options.bufferSize = 4;
+    SafeFileWriter file(dir.file("out.txt"), options);
+    for (const char* piece : {"ab", "cde", "0123456789", "f", "", "gh"})
+        file.write(piece);
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("out.txt")), "abcde0123456789fgh");
+}
+
+TEST(SafeFileWriter, ReleasedFileIsCommittedByPathWithTheTargetsMode) {
+    // Another library writes the temporary file by its path and replaces it
+    // with a file of its own mode; the committed file still gets the mode of
+    // the file it replaces.
+    TempDir dir;
+    writeFile(dir.file("out.zip"), "old");
+    ::chmod(dir.file("out.zip").c_str(), 0640);
+    SafeFileWriter file(dir.file("out.zip"));
+    file.releaseDescriptor();
+    EXPECT_EQ(file.descriptor(), -1);
+    ::unlink(file.tempPath().c_str());
+    writeFile(file.tempPath(), "written by another library");
+    ::chmod(file.tempPath().c_str(), 0600);
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("out.zip")), "written by another library");
+    EXPECT_EQ(modeOf(dir.file("out.zip")), mode_t(0640));
+    EXPECT_EQ(dir.entries(), Names{"out.zip"});
+}
+
+// ---- permissions and links ---------------------------------------------------
+
+struct ModeCase {
+    const char* name;
+    mode_t existingMode; // 0: no target yet
+    mode_t umask;
+    mode_t expected;
+};
+
+class SafeFileWriterMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SafeFileWriterMode, CommittedFileGetsTheRightPermissions) {
+    const ModeCase& c = GetParam();
+    TempDir dir;
+    const std::string target = dir.file("out.txt");
+    if (c.existingMode != 0) {
+        writeFile(target, "old");
+        ::chmod(target.c_str(), c.existingMode);
+    }
+    const mode_t old = ::umask(c.umask);
+    {
+        SafeFileWriter file(target);
+        file.write("new");
+        file.commit();
+    }
+    ::umask(old);
+    EXPECT_EQ(modeOf(target), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeFileWriterMode,
+    testing::Values(ModeCase{"ReplacedFileKeepsItsMode", 0640, 022, 0640},
+                    ModeCase{"ReplacedExecutableStaysExecutable", 0750, 022, 0750},
+                    ModeCase{"NewFileWithUmask022", 0, 022, 0644},
+                    ModeCase{"NewFileWithUmask027", 0, 027, 0640}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    writeFile(dir.file("real/list.txt"), "old");
+    fs::create_symlink("real/list.txt", dir.file("link.txt"));
+    {
+        SafeFileWriter file(dir.file("link.txt"));
+        file.write("new");
+        file.commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(readFile(dir.file("real/list.txt")), "new");
+    EXPECT_EQ(dir.entries(), (Names{"link.txt", "real"}));
+    EXPECT_EQ(fs::directory_iterator(dir.file("real"))->path().filename(), "list.txt");
+}
+
+TEST(SafeFileWriter, ReadOnlyTargetIsReplacedUnlessRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file; the permission check cannot fail";
+    TempDir dir;
+    writeFile(dir.file("out.txt"), "old");
+    ::chmod(dir.file("out.txt").c_str(), 0444);
+
+    SafeFileOptions refuse;
+    refuse.refuseReadOnlyTarget = true;
+    try {
+        SafeFileWriter file(dir.file("out.txt"), refuse);
+        FAIL() << "no error";
+    } catch (const SafeFileError& error) {
+        EXPECT_EQ(error.stage(), SafeFileError::Stage::Open);
+        EXPECT_EQ(error.target(), dir.file("out.txt"));
+    }
+    EXPECT_EQ(readFile(dir.file("out.txt")), "old");
+
+    SafeFileWriter file(dir.file("out.txt"));
+    file.write("new");
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("out.txt")), "new");
+    EXPECT_EQ(modeOf(dir.file("out.txt")), mode_t(0444));
+}
+
+TEST(SafeFileWriter, MissingDirectoriesAreCreatedWhenAsked) {
+    TempDir dir;
+    SafeFileOptions options;
+    options.createDirectories = true;
+    SafeFileWriter file(dir.file("a/b/out.txt"), options);
+    file.write("x");
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("a/b/out.txt")), "x");
+    EXPECT_EQ(dir.entries(), Names{"a"});
+}
+
+TEST(SafeFileWriter, DeviceIsWrittenInPlaceAndItsRefusalReported) {
+    // /dev/full accepts the open and refuses every write with ENOSPC.
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not available";
+    SafeFileOptions options;
+    options.writeDevicesInPlace = true;
+    SafeFileWriter file("/dev/full", options);
+    EXPECT_TRUE(file.tempPath().empty());
+    try {
+        file.write("x");
+        FAIL() << "no error";
+    } catch (const SafeFileError& error) {
+        EXPECT_EQ(error.stage(), SafeFileError::Stage::Write);
+        EXPECT_EQ(error.errorNumber(), ENOSPC);
+    }
+}
+
+// ---- errors of the constructor -----------------------------------------------
+
+struct OpenErrorCase {
+    const char* name;
+    const char* target; // relative to the test directory; "" for an empty name
+    SafeFileError::Stage stage;
+    int errorNumber;
+};
+
+class SafeFileWriterOpenError : public testing::TestWithParam<OpenErrorCase> {};
+
+TEST_P(SafeFileWriterOpenError, IsReportedWithStageAndLeavesNothing) {
+    const OpenErrorCase& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    writeFile(dir.file("plain"), "a file, not a directory");
+    const std::string target = *c.target ? dir.file(c.target) : std::string();
+    try {
+        SafeFileWriter file(target);
+        FAIL() << "no error";
+    } catch (const SafeFileError& error) {
+        EXPECT_EQ(error.stage(), c.stage);
+        EXPECT_EQ(error.errorNumber(), c.errorNumber);
+        EXPECT_EQ(error.target(), target);
+        EXPECT_NE(std::string(error.what()).find(target), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(dir.entries(), (Names{"plain", "sub"}));
+    EXPECT_TRUE(fs::is_empty(dir.file("sub")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeFileWriterOpenError,
+    testing::Values(
+        OpenErrorCase{"EmptyName", "", SafeFileError::Stage::Create, ENOENT},
+        OpenErrorCase{"MissingDirectory", "no/such/out.txt", SafeFileError::Stage::Create, ENOENT},
+        OpenErrorCase{"FileAsDirectory", "plain/out.txt", SafeFileError::Stage::Create, ENOTDIR},
+        OpenErrorCase{"DirectoryInTheWay", "sub", SafeFileError::Stage::Open, EISDIR},
+        OpenErrorCase{"TrailingSlash", "sub/", SafeFileError::Stage::Open, EISDIR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileWriter, FileAsDirectoryIsRefusedEvenWhenCreatingDirectories) {
+    TempDir dir;
+    writeFile(dir.file("plain"), "a file, not a directory");
+    SafeFileOptions options;
+    options.createDirectories = true;
+    try {
+        SafeFileWriter file(dir.file("plain/out.txt"), options);
+        FAIL() << "no error";
+    } catch (const SafeFileError& error) {
+        EXPECT_EQ(error.stage(), SafeFileError::Stage::Create);
+    }
+    EXPECT_EQ(readFile(dir.file("plain")), "a file, not a directory");
+}
+
+} // namespace
