@@ -13,6 +13,12 @@
 
 namespace {
 
+// From this row on, a sheet whose cells arrive in row order has its .xlsx
+// worksheet written by a worker thread while the cells still arrive: a sheet
+// that big is mostly saved as .xlsx, and one saved as .xls only drops the
+// worker's work. Below it, a second thread is not worth starting.
+constexpr int kBackgroundWriterFromRow = 4096;
+
 // The longest text Excel keeps in a cell.
 constexpr std::size_t kMaxTextLength = 32767;
 // The widest column both formats hold, in characters.
@@ -40,8 +46,7 @@ SpreadsheetWorkbook::SpreadsheetWorkbook()
 
 SpreadsheetWorkbook::~SpreadsheetWorkbook() = default;
 
-// A sheet in row order that passes the rows of an .xls file can only be
-// saved as .xlsx: from here on its worksheet is written as the cells arrive.
+// From here on the sheet's .xlsx worksheet is written as the cells arrive.
 void SpreadsheetWorkbook::startBackgroundWriter() {
     try {
         m_background =
@@ -89,7 +94,7 @@ void SpreadsheetWorkbook::setCell(int column, int row, SpreadsheetValue value) {
         return;
     if (!m_store->inRowOrder())
         dropBackgroundWriter();
-    else if (!m_background && row > kXlsMaxRows)
+    else if (!m_background && row > kBackgroundWriterFromRow)
         startBackgroundWriter();
 }
 
@@ -149,6 +154,9 @@ double SpreadsheetWorkbook::columnWidth(int column) const {
 void SpreadsheetWorkbook::saveAs(const std::string& fileName) {
     SpreadsheetSheetLayout layout{m_orientation, m_columnWidths};
     if (hasXlsExtension(fileName)) {
+        // The worker's .xlsx worksheet is not needed: stop it before the
+        // .xls file is written.
+        dropBackgroundWriter();
         checkXlsLimits(fileName, m_store->maxColumn(), m_store->maxRow());
         SpreadsheetAtomicFile file(fileName);
         writeXlsWorkbook(file, *m_store, layout);

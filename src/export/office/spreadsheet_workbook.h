@@ -115,7 +115,7 @@ private:
 
     std::unique_ptr<SpreadsheetStore> m_store;
     // Writes the .xlsx sheet while cells arrive in row order; null until the
-    // sheet passes the .xls rows and once it cannot be used any more.
+    // sheet has a few thousand rows and once it cannot be used any more.
     std::unique_ptr<XlsxBackgroundWriter> m_background;
     bool m_backgroundUsable = true;
     SpreadsheetOrientation m_orientation = SpreadsheetOrientation::Portrait;

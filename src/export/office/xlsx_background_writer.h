@@ -17,8 +17,8 @@ class XlsxWorkbook;
 
 // Writes the .xlsx worksheet on a worker thread while cells still arrive.
 //
-// The workbook starts it once a sheet, still in row order, has grown past
-// what an .xls file holds, so that it can only be saved as .xlsx. The worker
+// The workbook starts it once a sheet, still in row order, has grown to a
+// few thousand rows (see SpreadsheetWorkbook::setCell). The worker
 // first decodes the records the spool had moved to its file by then, then
 // the runs of records the workbook hands on (the spool's block listener), and
 // writes the cells into an XlsxWorkbook; saving then only has to wait for the

@@ -173,10 +173,26 @@ TEST_F(XlsxBackground, OutOfOrderCellStopsIt) {
 
 TEST_F(XlsxBackground, SmallSheetsStayOnTheCallersThread) {
     SpreadsheetWorkbook workbook;
-    fillLarge(workbook, 65536);
+    fillLarge(workbook, 4096);
     EXPECT_FALSE(workbook.writesXlsxInBackground());
-    workbook.setCell(1, 65537, "x");
+    workbook.setCell(1, 4097, "x");
     EXPECT_TRUE(workbook.writesXlsxInBackground());
+}
+
+TEST_F(XlsxBackground, SavingAsXlsStopsItAndWritesTheSameFile) {
+    SpreadsheetWorkbook background;
+    fillLarge(background, 10000);
+    ASSERT_TRUE(background.writesXlsxInBackground());
+    SpreadsheetWorkbook plain;
+    fillLarge(plain, 10000);
+    plain.setCell(1, 1, "Zeile 1 \xFC\x80"); // out of row order: no worker
+    ASSERT_FALSE(plain.writesXlsxInBackground());
+    background.saveAs(m_dir.file("background.xls"));
+    EXPECT_FALSE(background.writesXlsxInBackground());
+    plain.saveAs(m_dir.file("plain.xls"));
+    EXPECT_EQ(readFileBytes(m_dir.file("background.xls")), readFileBytes(m_dir.file("plain.xls")));
+    // The .xlsx written after it comes from the plain writer, complete.
+    EXPECT_EQ(parts(background, "later.xlsx"), parts(plain, "later-plain.xlsx"));
 }
 
 } // namespace
