@@ -56,7 +56,8 @@ int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t 
 // The sort key of one cell, computed once per sort.
 // Text: the first 16 (folded) bytes packed big-endian into two integers, so
 // that comparing them orders them like the bytes (zeros stand for the end of a
-// shorter text); the whole text for ties beyond 16 bytes.
+// shorter text), and the text's length; a tie beyond 16 bytes reads the rest
+// of both cells from their rows.
 // Number: NumberForCompare of the cell.
 struct Key {
     union {
@@ -66,12 +67,11 @@ struct Key {
         } prefix;
         double number;
     };
-    const char* data;
     std::uint32_t length;
     std::uint32_t row;
 };
 
-static_assert(sizeof(Key) == 32);
+static_assert(sizeof(Key) == 24);
 static_assert(std::is_trivially_copyable_v<Key>, "keys live in raw memory");
 
 std::uint64_t packBytes(std::string_view text, std::size_t from, bool caseInsensitive) {
@@ -86,7 +86,6 @@ std::uint64_t packBytes(std::string_view text, std::size_t from, bool caseInsens
 
 Key makeKey(std::string_view cell, bool isNumber, bool caseInsensitive, std::uint32_t row) {
     Key key;
-    key.data = cell.data();
     key.length = static_cast<std::uint32_t>(cell.size());
     key.row = row;
     if (isNumber) {
@@ -101,7 +100,15 @@ Key makeKey(std::string_view cell, bool isNumber, bool caseInsensitive, std::uin
 
 constexpr std::uint32_t kPrefixBytes = 16;
 
-inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsensitive) {
+// The part of a cell's text that its key's prefix does not hold.
+inline std::string_view textAfterPrefix(std::string_view cell) {
+    return cell.substr(std::min<std::size_t>(cell.size(), kPrefixBytes));
+}
+
+// Compares the keys of one sort column; `rows` and `cellPosition` give the
+// cells themselves for texts that tie in their first 16 bytes.
+inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsensitive,
+                       const CsvRow* rows, int cellPosition) {
     if (isNumber)
         return compareNumbers(a.number, b.number);
     if (a.prefix.high != b.prefix.high)
@@ -112,12 +119,11 @@ inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsen
     if (a.length <= kPrefixBytes && b.length <= kPrefixBytes)
         return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
     // The same cell: a row against its own copy as the pivot.
-    if (a.data == b.data && a.length == b.length)
+    if (a.row == b.row)
         return 0;
-    const std::size_t aRest = a.length > kPrefixBytes ? a.length - kPrefixBytes : 0;
-    const std::size_t bRest = b.length > kPrefixBytes ? b.length - kPrefixBytes : 0;
-    return compareTexts(a.data + (a.length - aRest), aRest, b.data + (b.length - bRest), bRest,
-                        caseInsensitive);
+    const std::string_view aRest = textAfterPrefix(rows[a.row].getCell(cellPosition));
+    const std::string_view bRest = textAfterPrefix(rows[b.row].getCell(cellPosition));
+    return compareTexts(aRest.data(), aRest.size(), bRest.data(), bRest.size(), caseInsensitive);
 }
 
 // The common price and quantity forms ([sign] up to 15 digits with an optional
@@ -337,6 +343,7 @@ void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool 
     // a sort by more columns than the last one touches only new pages at the
     // end). Every key is written below before it is read.
     static_assert(alignof(CsvRow) >= alignof(Key) && sizeof(CsvRow) % alignof(Key) == 0);
+    static_assert(sizeof(Key) % alignof(Key) == 0);
     constexpr std::size_t kLikelyColumns = 4;
     const std::size_t rowBytes = count * sizeof(CsvRow);
     auto* memory = static_cast<unsigned char*>(
@@ -355,13 +362,16 @@ void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool 
         }
     }
 
+    const CsvRow* rowData = rows.data();
     if (stride == 1) {
         const SortColumn column = columns.front();
         const int direction = column.descending ? -1 : 1;
         middlePivotQuicksort(
             0, static_cast<std::ptrdiff_t>(count) - 1, [data](std::ptrdiff_t i) { return data[i]; },
-            [data, direction, column, caseInsensitive](std::ptrdiff_t i, const Key& pivot) {
-                return direction * compareKeys(data[i], pivot, column.isNumber, caseInsensitive);
+            [data, direction, column, caseInsensitive, rowData](std::ptrdiff_t i,
+                                                               const Key& pivot) {
+                return direction * compareKeys(data[i], pivot, column.isNumber, caseInsensitive,
+                                               rowData, column.cellPosition);
             },
             [data](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(data[i], data[j]); });
     } else {
@@ -378,14 +388,17 @@ void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool 
                 std::copy_n(data + i * stride, stride, pivot);
                 return static_cast<const Key*>(pivot);
             },
-            [data, stride, cols, head, headDirection, caseInsensitive](std::ptrdiff_t i,
+            [data, stride, cols, head, headDirection, caseInsensitive,
+             rowData](std::ptrdiff_t i,
                                                                        const Key* p) {
                 const Key* item = data + i * stride;
-                int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive);
+                int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rowData,
+                                         head.cellPosition);
                 if (result != 0)
                     return headDirection * result;
                 for (std::size_t c = 1; c < stride; ++c) {
-                    result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive);
+                    result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive, rowData,
+                                         cols[c].cellPosition);
                     if (result != 0)
                         return cols[c].descending ? -result : result;
                 }

@@ -70,7 +70,7 @@ struct SortColumn {
 int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> columns,
                 bool caseInsensitive);
 
-// The memory a sort works in: the keys (32 bytes per row and sort column)
+// The memory a sort works in: the keys (24 bytes per row and sort column)
 // and the rows in their new order (16 bytes per row). An owner that sorts
 // the same big rows again and again keeps one, so that every sort after the
 // first reuses memory already mapped instead of having fresh pages zeroed
