@@ -58,7 +58,8 @@ SafeFileError::SafeFileError(Stage stage, std::string target, int errorNumber)
 SafeFileWriter::SafeFileWriter(std::string target, SafeFileOptions options)
     : m_target(std::move(target))
     , m_finalPath(m_target)
-    , m_bufferSize(options.bufferSize) {
+    , m_bufferSize(options.bufferSize)
+    , m_syncBeforeRename(options.syncBeforeRename) {
     using Stage = SafeFileError::Stage;
     if (m_target.empty())
         throw SafeFileError(Stage::Create, m_target, ENOENT);
@@ -185,7 +186,7 @@ void SafeFileWriter::commit() {
         if (m_fd < 0)
             fail(Stage::Write, errno);
     }
-    if (::fsync(m_fd) != 0)
+    if (m_syncBeforeRename && ::fsync(m_fd) != 0)
         fail(Stage::Write, errno);
     if (::fchmod(m_fd, m_mode) != 0)
         fail(Stage::Write, errno);

@@ -60,6 +60,11 @@ struct SafeFileOptions {
     // write() collects up to this many bytes before it passes them to the
     // file; 0 writes through at once.
     std::size_t bufferSize = 0;
+    // commit() waits until the new file is on the disk before it renames it
+    // over the target, so that a crash right after the save cannot leave an
+    // empty target. Streamed exports of hundreds of megabytes turn it off:
+    // the wait would cost them more than the export itself.
+    bool syncBeforeRename = true;
 };
 
 class SafeFileWriter {
@@ -108,6 +113,7 @@ private:
     unsigned m_mode = 0;       // permission bits of the committed file
     int m_fd = -1;
     std::size_t m_bufferSize = 0;
+    bool m_syncBeforeRename = true;
     std::string m_buffer;
     bool m_committed = false;
 };

@@ -8,6 +8,7 @@ SafeFileOptions xmlFileOptions() {
     SafeFileOptions options;
     options.refuseReadOnlyTarget = true;
     options.writeDevicesInPlace = true;
+    options.syncBeforeRename = false;
     return options;
 }
 
