@@ -1,6 +1,9 @@
 #include "import/price_list_import.h"
 
+#include "import/line_reading_thread.h"
+
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -52,15 +55,23 @@ ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
     }
     WaitCursorScope wait(waitCursor);
 
-    while (!reader.atEnd()) {
-        ++statistics.linesRead;
-        try {
-            const std::string_view line = reader.readLine();
-            sink.addLine(line, decodeLine(line, options.decimalSeparator));
-        } catch (const std::exception&) {
-            // A line that cannot be read or stored is dropped; the next one follows.
-            ++statistics.linesDiscarded;
+    LineReadingThread reading(reader, options.decimalSeparator);
+    for (;;) {
+        std::unique_ptr<DecodedBatch> batch = reading.next();
+        statistics.linesRead += batch->linesRead;
+        statistics.linesDiscarded += batch->readFailures;
+        for (std::size_t i = 0; i < batch->decoded.size(); ++i) {
+            try {
+                sink.addLine(batch->line(i), batch->decoded[i]);
+            } catch (const std::exception&) {
+                // A line that cannot be stored is dropped; the next one follows.
+                ++statistics.linesDiscarded;
+            }
         }
+        if (batch->endError)
+            std::rethrow_exception(batch->endError);
+        if (batch->last)
+            return statistics;
+        reading.recycle(std::move(batch));
     }
-    return statistics;
 }

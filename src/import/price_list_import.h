@@ -26,6 +26,10 @@
 //   sink.endFile()              always, also after an error
 //
 // Rows already in the table stay; nothing is sorted.
+//
+// The file is read and decoded a batch of lines ahead on a second thread;
+// the sink and the wait pointer are called on the calling thread only, in
+// the order above.
 
 // The table side of an import. Called on the importing thread only.
 class ImportSink {

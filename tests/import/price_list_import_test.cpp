@@ -6,13 +6,24 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Records the calls of an import in one log: sink and wait pointer alike.
+// Every call must come from the thread that started the import (the table
+// and the window are not thread-safe); a call from another thread is logged
+// as such.
 struct CallLog {
     std::vector<std::string> calls;
+    std::thread::id importingThread = std::this_thread::get_id();
+
+    void add(std::string call) {
+        if (std::this_thread::get_id() != importingThread)
+            call += " (from another thread)";
+        calls.push_back(std::move(call));
+    }
 };
 
 class RecordingSink : public ImportSink {
@@ -20,15 +31,15 @@ public:
     explicit RecordingSink(CallLog& log)
         : m_log(log) {}
 
-    void beginFile() override { m_log.calls.push_back("begin"); }
+    void beginFile() override { m_log.add("begin"); }
     void addLine(std::string_view line, const DecodedLine& fields) override {
         if (line == m_failOn)
             throw std::runtime_error("post failed");
-        m_log.calls.push_back("line " + std::string(fields.fields[1].text));
+        m_log.add("line " + std::string(fields.fields[1].text));
         m_lines.emplace_back(line);
         m_prices.push_back(fields.fields[9].price);
     }
-    void endFile() override { m_log.calls.push_back("end"); }
+    void endFile() override { m_log.add("end"); }
 
     std::string m_failOn = "\x01never";
     std::vector<std::string> m_lines;
@@ -42,8 +53,8 @@ class RecordingWaitCursor : public WaitCursor {
 public:
     explicit RecordingWaitCursor(CallLog& log)
         : m_log(log) {}
-    void show() override { m_log.calls.push_back("show"); }
-    void restore() override { m_log.calls.push_back("restore"); }
+    void show() override { m_log.add("show"); }
+    void restore() override { m_log.add("restore"); }
 
 private:
     CallLog& m_log;
@@ -157,6 +168,9 @@ TEST_F(ImportPriceList, GeneratedListWithTrapsArrivesWhole) {
     const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor, options);
     EXPECT_EQ(statistics.linesRead, kLines);
     ASSERT_EQ(m_sink.m_lines.size(), kLines);
+    // Several batches of lines, all stored from this thread.
+    for (const std::string& call : m_log.calls)
+        ASSERT_EQ(call.find("another thread"), std::string::npos) << call;
 
     PriceListGenerator generator(11, true);
     for (std::uint64_t i = 0; i < kLines; ++i) {

@@ -1,0 +1,96 @@
+#include "import/line_reading_thread.h"
+
+#include "import/trelm_layout.h"
+
+LineReadingThread::~LineReadingThread() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+std::unique_ptr<DecodedBatch> LineReadingThread::next() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_queue.empty() || m_failure; });
+    if (m_queue.empty())
+        std::rethrow_exception(m_failure);
+    std::unique_ptr<DecodedBatch> batch = std::move(m_queue.front());
+    m_queue.pop_front();
+    lock.unlock();
+    m_changed.notify_all();
+    return batch;
+}
+
+void LineReadingThread::recycle(std::unique_ptr<DecodedBatch> batch) {
+    std::lock_guard lock(m_mutex);
+    m_spare.push_back(std::move(batch));
+}
+
+void LineReadingThread::run() {
+    for (;;) {
+        std::unique_ptr<DecodedBatch> batch = takeSpare();
+        try {
+            if (!batch)
+                batch = std::make_unique<DecodedBatch>();
+            batch->clear();
+            fill(*batch);
+        } catch (...) {
+            // Out of memory: the import ends here, as if the end test
+            // had failed behind the lines handed over so far.
+            std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+            m_changed.notify_all();
+            return;
+        }
+        const bool last = batch->last;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueuedBatches || m_stopping; });
+        if (m_stopping)
+            return;
+        m_queue.push_back(std::move(batch));
+        lock.unlock();
+        m_changed.notify_all();
+        if (last)
+            return;
+    }
+}
+
+std::unique_ptr<DecodedBatch> LineReadingThread::takeSpare() {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty())
+        return nullptr;
+    std::unique_ptr<DecodedBatch> batch = std::move(m_spare.back());
+    m_spare.pop_back();
+    return batch;
+}
+
+void LineReadingThread::fill(DecodedBatch& batch) {
+    batch.text.reserve(DecodedBatch::kLines * kTrelmLineWidth);
+    batch.ends.reserve(DecodedBatch::kLines);
+    while (batch.ends.size() < DecodedBatch::kLines) {
+        try {
+            if (m_reader.atEnd()) {
+                batch.last = true;
+                break;
+            }
+        } catch (...) {
+            batch.endError = std::current_exception();
+            batch.last = true;
+            break;
+        }
+        ++batch.linesRead;
+        try {
+            batch.text.append(m_reader.readLine());
+            batch.ends.push_back(batch.text.size());
+        } catch (const std::exception&) {
+            // A line that cannot be read is dropped; the next one follows.
+            ++batch.readFailures;
+        }
+    }
+    // The text is complete: the views into it stay valid from here on.
+    batch.decoded.reserve(batch.ends.size());
+    for (std::size_t i = 0; i < batch.ends.size(); ++i)
+        batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+}

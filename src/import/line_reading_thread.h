@@ -1,0 +1,94 @@
+#pragma once
+
+#include "import/trelm_line_decoder.h"
+#include "import/trelm_line_reader.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// Lines read and decoded by the reading thread, handed to the importing
+// thread in file order.
+struct DecodedBatch {
+    static constexpr std::size_t kLines = 256;
+
+    std::string text;                     // the kept characters of the lines, back to back
+    std::vector<std::size_t> ends;        // end of each line in `text`
+    std::vector<DecodedLine> decoded;     // views into `text`
+    std::uint64_t linesRead = 0;          // lines the file gave, failed reads included
+    std::uint64_t readFailures = 0;       // lines lost to a failed read
+    std::exception_ptr endError;          // the end test failed behind these lines
+    bool last = false;                    // no batch follows
+
+    // Empties the batch for the next lines, keeping its memory.
+    void clear() {
+        text.clear();
+        ends.clear();
+        decoded.clear();
+        linesRead = 0;
+        readFailures = 0;
+        endError = nullptr;
+        last = false;
+    }
+
+    std::string_view line(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(begin, ends[i] - begin);
+    }
+};
+
+// Reads and decodes a price list on a thread of its own while the importing
+// thread stores the lines: reading and decoding take about a third of an
+// import. The batches come out in file order. At most kQueuedBatches
+// batches wait, so memory stays bounded (a batch holds 1,024 lines of at
+// most 128 kept characters). The reader is used by the thread only, from
+// construction until the last batch or destruction.
+class LineReadingThread {
+public:
+    static constexpr std::size_t kQueuedBatches = 4;
+
+    LineReadingThread(TrelmLineReader& reader, char decimalSeparator)
+        : m_reader(reader)
+        , m_decimalSeparator(decimalSeparator)
+        , m_thread([this] { run(); }) {}
+
+    // Stops the thread (it ends its current read first) and waits for it.
+    ~LineReadingThread();
+
+    LineReadingThread(const LineReadingThread&) = delete;
+    LineReadingThread& operator=(const LineReadingThread&) = delete;
+
+    // The next batch in file order; waits for it. Throws what stopped the
+    // reading thread when no batch is left.
+    std::unique_ptr<DecodedBatch> next();
+
+    // Hands a stored batch back for the next lines (so that the reading
+    // thread fills memory already mapped instead of allocating afresh).
+    void recycle(std::unique_ptr<DecodedBatch> batch);
+
+private:
+    void run();
+    // The next batch's lines and their decoded fields.
+    void fill(DecodedBatch& batch);
+    // A batch handed back by recycle(), nullptr when none is spare.
+    std::unique_ptr<DecodedBatch> takeSpare();
+
+    TrelmLineReader& m_reader;
+    const char m_decimalSeparator;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<DecodedBatch>> m_queue;
+    std::vector<std::unique_ptr<DecodedBatch>> m_spare;
+    std::exception_ptr m_failure;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
