@@ -14,19 +14,9 @@ constexpr std::size_t kLargestChunkBytes = 16 * 1024 * 1024;
 // From this chunk size on the table is big and still growing: the next
 // chunk is prepared on another thread.
 constexpr std::size_t kPrepareAheadFrom = 4 * 1024 * 1024;
-constexpr std::size_t kPageBytes = 4096;
 
 std::size_t roundUp(std::size_t value, std::size_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
-}
-
-// Writes one byte per page so that the kernel maps (and zeroes) the whole
-// block now, on this thread, instead of page by page on the first write of
-// each row later.
-void touchPages(void* block, std::size_t size) {
-    auto* bytes = static_cast<volatile char*>(block);
-    for (std::size_t offset = 0; offset < size; offset += kPageBytes)
-        bytes[offset] = 0;
 }
 
 } // namespace

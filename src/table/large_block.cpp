@@ -30,3 +30,10 @@ void* allocateLargeBlock(std::size_t bytes) {
 void freeLargeBlock(void* block) noexcept {
     std::free(block);
 }
+
+void touchPages(void* block, std::size_t size) noexcept {
+    constexpr std::size_t kPageBytes = 4096;
+    auto* bytes = static_cast<volatile char*>(block);
+    for (std::size_t offset = 0; offset < size; offset += kPageBytes)
+        bytes[offset] = 0;
+}

@@ -15,6 +15,11 @@
 void* allocateLargeBlock(std::size_t bytes);
 void freeLargeBlock(void* block) noexcept;
 
+// Writes a zero into every page of [block, block + size), so that the
+// kernel maps (and zeroes) them now, on the calling thread, instead of page
+// by page at their first use later. The bytes are zeros afterwards.
+void touchPages(void* block, std::size_t size) noexcept;
+
 // A standard allocator over allocateLargeBlock, for the vectors of the
 // table that grow to millions of entries.
 template <class T> struct LargeBlockAllocator {

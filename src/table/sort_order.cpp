@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -312,16 +313,34 @@ SortScratch::~SortScratch() {
 }
 
 void* SortScratch::room(std::size_t bytes, std::size_t likely) {
+    waitForTouch();
     if (bytes > m_size) {
         release();
         const std::size_t size = std::max(bytes, likely);
         m_block = allocateLargeBlock(size);
         m_size = size;
+        constexpr std::size_t kWorthAThread = std::size_t{2} << 20;
+        if (size - bytes >= kWorthAThread) {
+            char* rest = static_cast<char*>(m_block) + bytes;
+            try {
+                m_touch = std::async(std::launch::async,
+                                     [rest, length = size - bytes] { touchPages(rest, length); });
+            } catch (const std::system_error&) {
+                // No thread to be had: those pages are mapped when first used.
+            }
+        }
     }
     return m_block;
 }
 
+void SortScratch::waitForTouch() noexcept {
+    if (m_touch.valid())
+        m_touch.wait();
+    m_touch = {};
+}
+
 void SortScratch::release() noexcept {
+    waitForTouch();
     freeLargeBlock(m_block);
     m_block = nullptr;
     m_size = 0;
@@ -346,11 +365,13 @@ void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool 
     static_assert(sizeof(Key) % alignof(Key) == 0);
     constexpr std::size_t kLikelyColumns = 4;
     const std::size_t rowBytes = count * sizeof(CsvRow);
+    // A scratch of this sort's own is not kept: no room for later sorts.
+    const std::size_t likelyBytes =
+        scratch == &ownScratch ? 0 : rowBytes + count * kLikelyColumns * sizeof(Key);
     auto* memory = static_cast<unsigned char*>(
-        scratch->room(rowBytes + count * stride * sizeof(Key),
-                      rowBytes + count * kLikelyColumns * sizeof(Key)));
+        scratch->room(rowBytes + count * stride * sizeof(Key), likelyBytes));
     Key* data = reinterpret_cast<Key*>(memory + rowBytes);
-    constexpr std::size_t kPrefetchDistance = 16;
+    constexpr std::size_t kPrefetchDistance = 48;
     for (std::size_t r = 0; r < count; ++r) {
         if (r + kPrefetchDistance < count)
             rows[r + kPrefetchDistance].prefetch();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,17 +85,21 @@ public:
 
     // Room for at least `bytes` bytes, aligned for any key; the old contents
     // are not kept. When it has to grow, it reserves `likely` bytes if that
-    // is more: address space costs nothing until touched, and a later sort
-    // by more columns then touches only the part it adds.
-    // Throws std::bad_alloc.
+    // is more, and maps the pages beyond `bytes` on another thread while
+    // the caller works in the first part: a later sort by more columns then
+    // finds its pages ready. Throws std::bad_alloc.
     void* room(std::size_t bytes, std::size_t likely = 0);
     // Gives the memory back.
     void release() noexcept;
     std::size_t size() const noexcept { return m_size; }
 
 private:
+    // Waits until the pages beyond the last sort's part are mapped.
+    void waitForTouch() noexcept;
+
     void* m_block = nullptr;
     std::size_t m_size = 0;
+    std::future<void> m_touch;
 };
 
 // Sorts `rows` in place by `columns` (not stable). Each row's keys are computed
