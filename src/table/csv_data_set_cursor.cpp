@@ -176,10 +176,7 @@ void TCustomCsvDataSet::clearTable() {
     // The record being edited or inserted would only be lost with the rest.
     if (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert)
         cancel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_rowArena.release();
-    m_sortScratch.release();
+    dropRows();
     first();
     if (m_savesChanges && !m_resolvedFileName.empty()) {
         std::error_code error;

@@ -302,11 +302,9 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const CsvColumn* column
             converted = stringOf(*value);
             source = converted;
         }
-        std::string scratch;
-        const std::string_view cell = stringCellText(field, *column, source, scratch);
-        if (cell.data() == scratch.data())
-            text = std::move(scratch);
-        else
+        // The text is the scratch; a value that goes in unchanged is copied.
+        const std::string_view cell = stringCellText(field, *column, source, text);
+        if (cell.data() != text.data())
             text.assign(cell);
         return;
     }

@@ -91,15 +91,17 @@ bool CsvRow::assignInPlace(const CsvRow& other) noexcept {
     return true;
 }
 
-CsvRow::CsvRow(const CsvRow& other)
-    : m_cellCount(other.m_cellCount)
-    , m_loadPosition(other.m_loadPosition) {
-    if (other.m_block) {
-        const Header* h = other.header();
-        CsvRow copy = build(other.lineText(), other.header()->starts(), h->slots, 0);
-        m_block = std::exchange(copy.m_block, nullptr);
-    }
+CsvRow CsvRow::fittedCopy(const CsvRow& row, CsvRowArena* arena) {
+    CsvRow copy;
+    if (row.m_block)
+        copy = build(row.lineText(), row.header()->starts(), row.header()->slots, 0, arena);
+    copy.m_cellCount = row.m_cellCount;
+    copy.m_loadPosition = row.m_loadPosition;
+    return copy;
 }
+
+CsvRow::CsvRow(const CsvRow& other)
+    : CsvRow(fittedCopy(other, nullptr)) {}
 
 CsvRow::CsvRow(CsvRow&& other) noexcept
     : m_block(std::exchange(other.m_block, nullptr))
@@ -196,7 +198,7 @@ CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator
         CsvRow row = newRecord(std::string(count > 0 ? count - 1 : 0, separator), count);
         for (int k = 0; k < count; ++k)
             row.setCell(k, cells[k], separator);
-        return arena ? copyInto(row, *arena) : CsvRow(row);
+        return fittedCopy(row, arena);
     }
     CsvRow row;
     row.m_cellCount = count;
@@ -225,14 +227,7 @@ CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator
 }
 
 CsvRow CsvRow::copyInto(const CsvRow& row, CsvRowArena& arena) {
-    CsvRow copy;
-    if (row.m_block) {
-        CsvRow built = build(row.lineText(), row.header()->starts(), row.header()->slots, 0, &arena);
-        copy.m_block = std::exchange(built.m_block, nullptr);
-    }
-    copy.m_cellCount = row.m_cellCount;
-    copy.m_loadPosition = row.m_loadPosition;
-    return copy;
+    return fittedCopy(row, &arena);
 }
 
 bool CsvRow::inArena() const noexcept {

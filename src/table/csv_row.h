@@ -123,6 +123,9 @@ private:
     Header* header() const noexcept;
     static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots,
                         int capacity, CsvRowArena* arena = nullptr);
+    // A copy in a block fitted to the line: from the arena when given,
+    // else the heap.
+    static CsvRow fittedCopy(const CsvRow& row, CsvRowArena* arena);
     // A block of `bytes` bytes: from the arena when given, else the heap.
     static unsigned char* allocateBlock(std::size_t bytes, CsvRowArena* arena);
     // Frees a heap block; an arena block stays until its arena is released.
