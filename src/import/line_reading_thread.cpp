@@ -90,7 +90,36 @@ void LineReadingThread::fill(DecodedBatch& batch) {
         }
     }
     // The text is complete: the views into it stay valid from here on.
-    batch.decoded.reserve(batch.ends.size());
-    for (std::size_t i = 0; i < batch.ends.size(); ++i)
-        batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+    if (!m_preparer) {
+        batch.decoded.reserve(batch.ends.size());
+        for (std::size_t i = 0; i < batch.ends.size(); ++i)
+            batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+        return;
+    }
+    // The importing thread has batches to store: lay this one out here.
+    // When it waits instead, it gets this one as it is and lays it out
+    // itself, so that neither thread idles while the other has work.
+    bool importerBusy = false;
+    {
+        std::lock_guard lock(m_mutex);
+        importerBusy = !m_queue.empty();
+    }
+    if (importerBusy)
+        layOutBatch(batch, *m_preparer, m_decimalSeparator);
+}
+
+void layOutBatch(DecodedBatch& batch, LinePreparer& preparer, char decimalSeparator) {
+    const std::size_t lines = batch.ends.size();
+    batch.preparedOk.resize(lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        try {
+            batch.preparedOk[i] =
+                preparer.prepare(decodeLine(batch.line(i), decimalSeparator), batch.prepared);
+        } catch (const std::exception&) {
+            // Out of memory for the layout: the line goes through the sink's
+            // full path.
+            batch.preparedOk[i] = false;
+        }
+    }
+    batch.laidOut = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/price_list_import.h"
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
 
@@ -15,14 +16,21 @@
 #include <thread>
 #include <vector>
 
-// Lines read and decoded by the reading thread, handed to the importing
-// thread in file order.
+// Lines read and decoded (or laid out) by the reading thread, handed to the
+// importing thread in file order.
 struct DecodedBatch {
     static constexpr std::size_t kLines = 256;
 
     std::string text;                     // the kept characters of the lines, back to back
     std::vector<std::size_t> ends;        // end of each line in `text`
-    std::vector<DecodedLine> decoded;     // views into `text`
+    // Without a preparer: every line decoded, views into `text`.
+    std::vector<DecodedLine> decoded;
+    // With a preparer, once laidOut: whether each line was laid out, and the
+    // laid-out lines in order (the lines that failed are decoded again by
+    // the importing thread). They keep their room from batch to batch.
+    bool laidOut = false;
+    std::vector<bool> preparedOk;
+    PreparedLines prepared;
     std::uint64_t linesRead = 0;          // lines the file gave, failed reads included
     std::uint64_t readFailures = 0;       // lines lost to a failed read
     std::exception_ptr endError;          // the end test failed behind these lines
@@ -33,6 +41,9 @@ struct DecodedBatch {
         text.clear();
         ends.clear();
         decoded.clear();
+        laidOut = false;
+        preparedOk.clear();
+        prepared.clear();
         linesRead = 0;
         readFailures = 0;
         endError = nullptr;
@@ -45,19 +56,28 @@ struct DecodedBatch {
     }
 };
 
+// Lays out the lines of `batch` with `preparer` and marks it laidOut.
+void layOutBatch(DecodedBatch& batch, LinePreparer& preparer, char decimalSeparator);
+
 // Reads and decodes a price list on a thread of its own while the importing
-// thread stores the lines: reading and decoding take about a third of an
-// import. The batches come out in file order. At most kQueuedBatches
-// batches wait, so memory stays bounded (a batch holds 1,024 lines of at
-// most 128 kept characters). The reader is used by the thread only, from
-// construction until the last batch or destruction.
+// thread stores the lines. With a preparer it also lays out the batches
+// it reads while the importing thread still has batches to store
+// (layOutBatch); the importing thread lays out the rest itself, so that
+// neither thread idles while the other has work. The batches come out in file
+// order. At most kQueuedBatches batches wait, so memory stays bounded
+// (a batch holds 256 lines of at most 128 kept characters). The reader and
+// the preparer are used by the thread only, from construction until the
+// last batch or destruction.
 class LineReadingThread {
 public:
     static constexpr std::size_t kQueuedBatches = 4;
 
-    LineReadingThread(TrelmLineReader& reader, char decimalSeparator)
+    // preparer may be null: the lines are then only decoded. The importing
+    // thread needs a preparer of its own for the batches left to it.
+    LineReadingThread(TrelmLineReader& reader, char decimalSeparator, LinePreparer* preparer)
         : m_reader(reader)
         , m_decimalSeparator(decimalSeparator)
+        , m_preparer(preparer)
         , m_thread([this] { run(); }) {}
 
     // Stops the thread (it ends its current read first) and waits for it.
@@ -83,6 +103,7 @@ private:
 
     TrelmLineReader& m_reader;
     const char m_decimalSeparator;
+    LinePreparer* const m_preparer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<DecodedBatch>> m_queue;

@@ -55,14 +55,26 @@ ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
     }
     WaitCursorScope wait(waitCursor);
 
-    LineReadingThread reading(reader, options.decimalSeparator);
+    // One preparer for each thread that lays out lines.
+    const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
+    const std::unique_ptr<LinePreparer> readingPreparer = preparer ? sink.makePreparer() : nullptr;
+    LineReadingThread reading(reader, options.decimalSeparator, readingPreparer.get());
     for (;;) {
         std::unique_ptr<DecodedBatch> batch = reading.next();
+        if (preparer && !batch->laidOut)
+            layOutBatch(*batch, *preparer, options.decimalSeparator);
         statistics.linesRead += batch->linesRead;
         statistics.linesDiscarded += batch->readFailures;
-        for (std::size_t i = 0; i < batch->decoded.size(); ++i) {
+        std::size_t nextPrepared = 0;
+        for (std::size_t i = 0; i < batch->ends.size(); ++i) {
             try {
-                sink.addLine(batch->line(i), batch->decoded[i]);
+                if (!preparer) {
+                    sink.addLine(batch->line(i), batch->decoded[i]);
+                } else if (!batch->preparedOk[i] ||
+                           !sink.addPrepared(batch->prepared[nextPrepared++])) {
+                    const std::string_view line = batch->line(i);
+                    sink.addLine(line, decodeLine(line, options.decimalSeparator));
+                }
             } catch (const std::exception&) {
                 // A line that cannot be stored is dropped; the next one follows.
                 ++statistics.linesDiscarded;

@@ -2,9 +2,11 @@
 
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
+#include "table/csv_row_formatter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,14 +24,36 @@
 //       read a line, decode it, sink.addLine(line, fields)
 //                               (an error in these three is discarded with
 //                                that line; the loop goes on)
+//                               or, with a preparer (sink.makePreparer()),
+//                               lay it out and sink.addPrepared(prepared),
+//                               addLine when either declines
 //   waitCursor.restore()        always once shown, also after an error
 //   sink.endFile()              always, also after an error
 //
 // Rows already in the table stay; nothing is sorted.
 //
-// The file is read and decoded a batch of lines ahead on a second thread;
-// the sink and the wait pointer are called on the calling thread only, in
-// the order above.
+// The file is read, decoded and laid out a batch of lines ahead on a second
+// thread; the sink and the wait pointer are called on the calling thread
+// only, in the order above.
+
+// Lines laid out ahead of the sink, as the table stores them: for each, its
+// cell texts in one line and where each cell starts.
+using PreparedLines = CsvRowFormatter::Rows;
+using PreparedLine = CsvRowFormatter::Row;
+
+// Lays out decoded lines for the sink on the reading thread, so that the
+// importing thread only stores them. It is made by the sink before the first
+// line and then used by the reading thread alone: it holds its own copy of
+// everything it needs and touches nothing the sink changes.
+class LinePreparer {
+public:
+    virtual ~LinePreparer() = default;
+
+    // Lays out `fields` as the next line of `out`. False when the line
+    // needs the sink's full path (it then comes to addLine): `out` is as
+    // before.
+    virtual bool prepare(const DecodedLine& fields, PreparedLines& out) = 0;
+};
 
 // The table side of an import. Called on the importing thread only.
 class ImportSink {
@@ -51,6 +75,16 @@ public:
     // each column by itself, and posts the row. An exception thrown from here
     // discards this line only. The views are valid during the call only.
     virtual void addLine(std::string_view line, const DecodedLine& fields) = 0;
+
+    // The preparer of this import's lines, asked for once after
+    // expectLines(); nullptr (the default) sends every line to addLine.
+    virtual std::unique_ptr<LinePreparer> makePreparer() { return nullptr; }
+
+    // A line that the preparer laid out: stores it as addLine would store
+    // the line and returns true, or returns false without storing anything
+    // and the line comes to addLine. An exception discards the line, as
+    // from addLine.
+    virtual bool addPrepared(PreparedLine /*line*/) { return false; }
 
     // Last call of every import that called beginFile(), also when opening or
     // reading failed. The table resumes its attached controls, which refresh

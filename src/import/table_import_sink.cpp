@@ -6,10 +6,77 @@
 
 #include <exception>
 
+namespace {
+
+// Lays out a price-list line as the sink's addLine would write it, cell by
+// cell: strings by the table's string rule, integers and prices straight
+// from their values. A line it cannot vouch for (a signed or out-of-range
+// integer, a string whose quoting switches the table to backslash escapes)
+// goes to the sink's full path.
+class TableLinePreparer : public LinePreparer {
+public:
+    explicit TableLinePreparer(CsvRowFormatter formatter) : m_formatter(std::move(formatter)) {}
+
+    bool prepare(const DecodedLine& fields, PreparedLines& out) override
+    {
+        try {
+            if (layOut(fields, out))
+                return m_formatter.endRow(out);
+        } catch (...) {
+            m_formatter.dropRow(out);
+            throw;
+        }
+        m_formatter.dropRow(out);
+        return false;
+    }
+
+private:
+    // The cells of the row in progress; false at the first one that needs
+    // the full path.
+    bool layOut(const DecodedLine& fields, PreparedLines& out)
+    {
+        for (int i = 0; i < kTrelmFieldCount; ++i) {
+            const DecodedField& field = fields.fields[i];
+            switch (kTrelmColumns[i].type) {
+            case TrelmColumnType::String:
+                if (!m_formatter.appendString(out, field.text))
+                    return false;
+                break;
+            case TrelmColumnType::Integer:
+                if (field.text.empty()) {
+                    m_formatter.appendCellText(out, {});
+                } else if (const auto plain = plainIntegerCellText(field.text)) {
+                    m_formatter.appendCellText(out, *plain);
+                } else {
+                    return false;
+                }
+                break;
+            case TrelmColumnType::Price:
+                m_formatter.appendCellText(out, field.price ? floatToCellText(*field.price)
+                                                            : std::string());
+                break;
+            }
+        }
+        return true;
+    }
+
+    CsvRowFormatter m_formatter;
+};
+
+} // namespace
+
 TableImportSink::TableImportSink(TCustomCsvDataSet& table) : m_table(table)
 {
-    for (int i = 0; i < kTrelmFieldCount; ++i)
+    for (int i = 0; i < kTrelmFieldCount; ++i) {
         m_fields[i] = table.findField(std::string(kTrelmColumns[i].name));
+        // The numeric columns write their cell texts straight from the
+        // value, as the table does for a field of that type.
+        m_direct[i] = m_fields[i] &&
+                      ((kTrelmColumns[i].type == TrelmColumnType::Integer &&
+                        m_fields[i]->dataType() == TFieldType::ftInteger) ||
+                       (kTrelmColumns[i].type == TrelmColumnType::Price &&
+                        m_fields[i]->dataType() == TFieldType::ftFloat));
+    }
 }
 
 void TableImportSink::beginFile()
@@ -31,12 +98,46 @@ void TableImportSink::expectLines(std::uint64_t lines)
     m_table.reserveRows(static_cast<std::size_t>(lines));
 }
 
+std::unique_ptr<LinePreparer> TableImportSink::makePreparer()
+{
+    // Only a table whose columns are exactly the price list's, strings as
+    // strings and numbers written straight from their values.
+    for (int i = 0; i < kTrelmFieldCount; ++i) {
+        const bool string = kTrelmColumns[i].type == TrelmColumnType::String;
+        if (!m_fields[i] || (string ? m_fields[i]->dataType() != TFieldType::ftString
+                                    : !m_direct[i]))
+            return nullptr;
+    }
+    m_formatter = m_table.rowFormatter(m_fields);
+    if (!m_formatter)
+        return nullptr;
+    return std::make_unique<TableLinePreparer>(*m_formatter);
+}
+
+bool TableImportSink::addPrepared(PreparedLine line)
+{
+    return m_formatter && m_table.appendFormattedRow(*m_formatter, line);
+}
+
 std::string_view TableImportSink::cellText(int position, const DecodedField& decoded,
                                            std::string& scratch)
 {
     TField* field = m_fields[position];
     if (!field)
         return {};
+    if (m_direct[position]) {
+        if (kTrelmColumns[position].type == TrelmColumnType::Price) {
+            if (!decoded.price)
+                return {};
+            scratch = floatToCellText(*decoded.price);
+            return scratch;
+        }
+        if (decoded.text.empty())
+            return {};
+        if (const auto plain = plainIntegerCellText(decoded.text))
+            return *plain;
+        // Signs and out-of-range numbers take the general road below.
+    }
     try {
         switch (kTrelmColumns[position].type) {
         case TrelmColumnType::String:

@@ -4,6 +4,8 @@
 #include "import/price_list_import.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 class TCustomCsvDataSet;
@@ -30,6 +32,12 @@ public:
     void beginFile() override;
     void expectLines(std::uint64_t lines) override;
     void addLine(std::string_view line, const DecodedLine& fields) override;
+    // Lays the lines out on the reading thread when the table has exactly
+    // the price-list columns; addPrepared stores such a line through the
+    // table's appendFormattedRow, which declines once the table's escape
+    // mode has changed (the line then comes to addLine).
+    std::unique_ptr<LinePreparer> makePreparer() override;
+    bool addPrepared(PreparedLine line) override;
     void endFile() override;
 
 private:
@@ -40,6 +48,11 @@ private:
 
     TCustomCsvDataSet& m_table;
     std::array<TField*, kTrelmFieldCount> m_fields{};
+    // Whether the column's cell text comes straight from the decoded value
+    // (an integer or float field) instead of through the table's write.
+    std::array<bool, kTrelmFieldCount> m_direct{};
+    // The layout the preparer works with, for addPrepared.
+    std::optional<CsvRowFormatter> m_formatter;
     std::array<std::string, kTrelmFieldCount> m_scratch;
     bool m_suspended = false;
 };

@@ -40,6 +40,9 @@ std::uint64_t loadWord(const char* bytes) {
 
 const std::string_view kNoEan = "0000000000000";
 
+// Every integer up to 2^53 is exact in double.
+constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
+
 // Exponents beyond this already over- or underflow long double; capping keeps
 // the accumulation from overflowing int.
 constexpr int kExponentCap = 100000;
@@ -119,6 +122,16 @@ std::optional<double> decodePrice(std::string_view text, char decimalSeparator) 
     if (p != end)
         return std::nullopt;
 
+    if (scale == 0 && mantissa <= kExactInDouble) {
+        // A whole number of hundredths, as nearly every price is. The
+        // mantissa is exact in double. m / 100 lies either on a point halfway
+        // between two doubles or at least 1/200 ulp away from every such
+        // point, and the extended quotient is within 1/4096 ulp of m / 100:
+        // it rounds to the same double as the plain double quotient, which
+        // costs a fraction of the extended division.
+        const double value = static_cast<double>(mantissa) / 100.0;
+        return negative && value != 0.0 ? -value : value;
+    }
     long double number = static_cast<long double>(mantissa);
     if (mantissa != 0 && scale != 0)
         number = scale > 0 ? number * powerOfTen(scale) : number / powerOfTen(-scale);

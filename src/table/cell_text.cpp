@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -43,7 +44,60 @@ std::optional<double> readNonFinite(std::string_view text) {
 
 // ---- numbers ---------------------------------------------------------------
 
+// The general format by a short road for the common case. When the shortest
+// fixed-notation text that reads back as the value has at most 15 significant
+// digits and the value lies in the fixed-notation
+// range (0.0001 <= |x| < 1e15), that text IS the 15-digit general format with
+// trailing zeros dropped: a double's spacing there is below 1/40 of the
+// 15-digit step, so the nearest 15-digit decimal is that text itself. Any
+// other value (zero, NaN, infinities, more digits) takes the general routine.
 std::string floatToCellText(double value) {
+    // Prices first: a value that is a whole number of hundredths below 1e13
+    // is that decimal, written without trailing zeros (same reasoning: it
+    // reads back as the value and has at most 15 digits).
+    const double hundredths = value * 100.0;
+    if (std::fabs(hundredths) >= 1.0 && std::fabs(hundredths) < 1e15) {
+        const long long whole = std::llround(hundredths);
+        if (static_cast<double>(whole) / 100.0 == value) {
+            char buffer[32];
+            char* end =
+                std::to_chars(buffer, buffer + sizeof buffer, whole < 0 ? -whole : whole).ptr;
+            // Digits d...dDD become d...d.DD; pad "5" to "005" first.
+            while (end - buffer < 3) {
+                std::memmove(buffer + 1, buffer, static_cast<std::size_t>(end - buffer));
+                buffer[0] = '0';
+                ++end;
+            }
+            std::string text;
+            text.reserve(static_cast<std::size_t>(end - buffer) + 2);
+            if (whole < 0)
+                text.push_back('-');
+            text.append(buffer, end - 2);
+            if (end[-1] != '0') {
+                text.push_back('.');
+                text.append(end - 2, end);
+            } else if (end[-2] != '0') {
+                text.push_back('.');
+                text.push_back(end[-2]);
+            }
+            return text;
+        }
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        if (error == std::errc()) {
+            int digits = 0;
+            for (const char* p = buffer; p != end; ++p) {
+                if ((*p >= '1' && *p <= '9') || (*p == '0' && digits > 0))
+                    ++digits;
+            }
+            if (digits <= 15)
+                return std::string(buffer, end);
+        }
+    }
     return formatFloatGeneral(value, '.');
 }
 
@@ -59,6 +113,19 @@ std::optional<double> floatFromText(std::string_view text, char decimalSeparator
 
 std::string integerToCellText(std::int32_t value) {
     return std::to_string(value);
+}
+
+std::optional<std::string_view> plainIntegerCellText(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    std::size_t firstSignificant = text.size() - 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return std::nullopt;
+        if (text[i] != '0' && firstSignificant > i)
+            firstSignificant = i;
+    }
+    return text.substr(firstSignificant);
 }
 
 std::optional<std::int32_t> integerFromText(std::string_view text) {

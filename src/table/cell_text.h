@@ -38,6 +38,12 @@ std::string floatToCellText(double value);
 std::optional<double> floatFromText(std::string_view text, char decimalSeparator);
 
 std::string integerToCellText(std::int32_t value);
+// The cell text of the integer that `text` spells when `text` is one to nine
+// decimal digits and nothing else: the digits without leading zeros, a view
+// into `text` ("0036" -> "36", "000" -> "0"). The same text as
+// integerToCellText(*integerFromText(text)), without the round trip; nullopt
+// for any other text.
+std::optional<std::string_view> plainIntegerCellText(std::string_view text);
 // Optional sign and decimal digits only (no blanks), within the 32-bit signed
 // range; else nullopt.
 std::optional<std::int32_t> integerFromText(std::string_view text);

@@ -340,6 +340,43 @@ void TCustomCsvDataSet::appendRowCells(std::span<const std::string_view> cellTex
         }
         row = CsvRow::copyInto(row, m_rowArena); // fitted to its line, as a posted copy is
     }
+    storeAppendedRow(std::move(row));
+}
+
+std::optional<CsvRowFormatter> TCustomCsvDataSet::rowFormatter(
+    std::span<TField* const> fields) const {
+    checkActive();
+    ensureHeaderRow();
+    if (fields.size() != m_columns.size())
+        return std::nullopt;
+    std::vector<int> stringSizes;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const CsvColumn& column = m_columns[k];
+        if (!fields[k] || columnOfField(*fields[k]) != &column ||
+            column.position != static_cast<int>(k))
+            return std::nullopt;
+        stringSizes.push_back(fields[k]->size() > 0 ? fields[k]->size() : column.size);
+    }
+    return CsvRowFormatter(m_separator, m_enquoteBackslash, std::move(stringSizes));
+}
+
+bool TCustomCsvDataSet::appendFormattedRow(const CsvRowFormatter& formatter,
+                                           CsvRowFormatter::Row row) {
+    checkActive();
+    checkBrowseMode();
+    if (!getCanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+    if (!controlsDisabled() || formatter.separator() != m_separator ||
+        formatter.backslashMode() != m_enquoteBackslash ||
+        formatter.cellCount() != static_cast<int>(m_columns.size()) ||
+        static_cast<int>(row.starts.size()) != formatter.cellCount())
+        return false;
+    ensureHeaderRow();
+    storeAppendedRow(CsvRow::fromLayout(row.line, row.starts, &m_rowArena));
+    return true;
+}
+
+void TCustomCsvDataSet::storeAppendedRow(CsvRow row) {
     if (m_csvUniqueKeys && findKeyDuplicate(row, -1) >= 0)
         throw ECsvKeyError(csvKeyErrorText(m_fileName));
     m_changed = true;

@@ -4,6 +4,7 @@
 #include "table/csv_error.h"
 #include "table/csv_record_buffer.h"
 #include "table/csv_row.h"
+#include "table/csv_row_formatter.h"
 #include "table/field_def_grammar.h"
 #include "table/large_block.h"
 #include "table/sort_order.h"
@@ -220,6 +221,17 @@ public:
     // Raises as append does on a read-only table, and ECsvKeyError for a
     // duplicate key. REQUIRES: open. A pending insert or edit is posted first.
     void appendRowCells(std::span<const std::string_view> cellTexts);
+    // The layout of rows whose cells hold `fields` in position order, taken
+    // now for appendFormattedRow; nullopt when `fields` are not one field per
+    // column, each at its column's position. REQUIRES: open.
+    std::optional<CsvRowFormatter> rowFormatter(std::span<TField* const> fields) const;
+    // Appends `row`, laid out by `formatter` (from rowFormatter()), exactly
+    // as appendRowCells appends the same cells on its direct path, and
+    // returns true. Returns false and stores nothing when the row has to go
+    // through appendRowCells instead: controls are not disabled, or the
+    // table's separator or escape mode is no longer the formatter's. Raises
+    // as appendRowCells does.
+    bool appendFormattedRow(const CsvRowFormatter& formatter, CsvRowFormatter::Row row);
 
     bool bookmarkValid(const TBookmark& bookmark) const override;
     int compareBookmarks(const TBookmark& a, const TBookmark& b) const override;
@@ -300,6 +312,10 @@ private:
     void buildKeyColumns();
     // The field bound to each column (by definition), for appendRowCells.
     TField* fieldOfColumn(int column) const;
+
+    // The end of a direct append: the key check, then `row` becomes the
+    // last row and the current one, and the framework re-reads it.
+    void storeAppendedRow(CsvRow row);
 
     TCsvRecordBuffer* activeCsvBuffer() const;
     static CsvRow takeRow(CsvRow& bufferRow);

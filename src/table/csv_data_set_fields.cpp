@@ -26,6 +26,7 @@
 #include "db/format_settings.h"
 #include "table/cell_text.h"
 #include "table/csv_data_set.h"
+#include "table/csv_row_formatter.h"
 #include "table/field_value_cast.h"
 
 #include <array>
@@ -43,91 +44,6 @@ constexpr std::string_view kDateTimeConversion =
     "SetFieldData Error - TimeT-to-DateTime conversion error";
 constexpr int kMaxValueSize = 2048;
 
-// The float's cell text (floatToCellText) by a short road for the common
-// case. When the shortest fixed-notation text that reads back as the value
-// has at most 15 significant digits and the value lies in the fixed-notation
-// range (0.0001 <= |x| < 1e15), that text IS the 15-digit general format with
-// trailing zeros dropped: a double's spacing there is below 1/40 of the
-// 15-digit step, so the nearest 15-digit decimal is that text itself. Any
-// other value (zero, NaN, infinities, more digits) takes the general routine.
-std::string floatCellText(double value) {
-    // Prices first: a value that is a whole number of hundredths below 1e13
-    // is that decimal, written without trailing zeros (same reasoning: it
-    // reads back as the value and has at most 15 digits).
-    const double hundredths = value * 100.0;
-    if (std::fabs(hundredths) >= 1.0 && std::fabs(hundredths) < 1e15) {
-        const long long whole = std::llround(hundredths);
-        if (static_cast<double>(whole) / 100.0 == value) {
-            char buffer[32];
-            char* end =
-                std::to_chars(buffer, buffer + sizeof buffer, whole < 0 ? -whole : whole).ptr;
-            // Digits d...dDD become d...d.DD; pad "5" to "005" first.
-            while (end - buffer < 3) {
-                std::memmove(buffer + 1, buffer, static_cast<std::size_t>(end - buffer));
-                buffer[0] = '0';
-                ++end;
-            }
-            std::string text;
-            text.reserve(static_cast<std::size_t>(end - buffer) + 2);
-            if (whole < 0)
-                text.push_back('-');
-            text.append(buffer, end - 2);
-            if (end[-1] != '0') {
-                text.push_back('.');
-                text.append(end - 2, end);
-            } else if (end[-2] != '0') {
-                text.push_back('.');
-                text.push_back(end[-2]);
-            }
-            return text;
-        }
-    }
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e15) {
-        char buffer[64];
-        const auto [end, error] =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-        if (error == std::errc()) {
-            int digits = 0;
-            for (const char* p = buffer; p != end; ++p) {
-                if ((*p >= '1' && *p <= '9') || (*p == '0' && digits > 0))
-                    ++digits;
-            }
-            if (digits <= 15)
-                return std::string(buffer, end);
-        }
-    }
-    return floatToCellText(value);
-}
-
-// needsQuoting by table lookup: whether any byte of `text` forces the quoted
-// form for this separator and mode.
-class QuotingBytes {
-public:
-    bool anyIn(std::string_view text, char separator, bool backslashMode) {
-        if (!m_ready || separator != m_separator || backslashMode != m_backslashMode) {
-            m_flags.fill(false);
-            for (const char ch : {separator, '\r', '\n', '"'})
-                m_flags[static_cast<unsigned char>(ch)] = true;
-            if (backslashMode)
-                m_flags[static_cast<unsigned char>('\\')] = true;
-            m_separator = separator;
-            m_backslashMode = backslashMode;
-            m_ready = true;
-        }
-        for (const char ch : text) {
-            if (m_flags[static_cast<unsigned char>(ch)])
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::array<bool, 256> m_flags{};
-    char m_separator = 0;
-    bool m_backslashMode = false;
-    bool m_ready = false;
-};
 
 } // namespace
 
@@ -256,26 +172,12 @@ std::string_view TCustomCsvDataSet::stringCellText(const TField& field, std::str
 
 std::string_view TCustomCsvDataSet::stringCellText(const TField& field, const CsvColumn& column,
                                                   std::string_view source, std::string& scratch) {
-    // The value is a zero-terminated text cut to the field's size.
-    source = source.substr(0, std::min(source.find('\0'), source.size()));
     const int size = field.size() > 0 ? field.size() : column.size;
-    source = source.substr(0, static_cast<std::size_t>(std::max(size, 0)));
-    static thread_local QuotingBytes quotingBytes;
-    if (!quotingBytes.anyIn(source, m_separator, m_enquoteBackslash)) {
-        // A line that begins with ">>" is a special line of the working
-        // file and would not load back as a row: a first cell with such a
-        // value gets one blank in front, which every read trims.
-        if (column.position == 0 && source.starts_with(">>")) {
-            scratch.assign(" ").append(source);
-            return scratch;
-        }
-        return source;
-    }
-    QuotedValue quoted = quoteValue(source, m_enquoteBackslash);
-    if (quoted.setsBackslashMode && !m_enquoteBackslash)
+    const StringCell cell =
+        formatStringCell(source, size, column.position == 0, m_separator, m_enquoteBackslash, scratch);
+    if (cell.setsBackslashMode && !m_enquoteBackslash)
         enterBackslashMode();
-    scratch = std::move(quoted.text);
-    return scratch;
+    return cell.text;
 }
 
 void TCustomCsvDataSet::reserveRows(std::size_t additional) {
@@ -315,7 +217,7 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const CsvColumn* column
         text = booleanToCellText(booleanOf(*value));
         return;
     case TFieldType::ftFloat:
-        text = floatCellText(doubleOf(*value));
+        text = floatToCellText(doubleOf(*value));
         return;
     case TFieldType::ftDate:
         if (column->kind != CsvColumnKind::DateText)

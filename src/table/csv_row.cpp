@@ -226,6 +226,14 @@ CsvRow CsvRow::fromCells(std::span<const std::string_view> cells, char separator
     return row;
 }
 
+CsvRow CsvRow::fromLayout(std::string_view line, std::span<const std::uint16_t> starts,
+                          CsvRowArena* arena) {
+    const int count = static_cast<int>(starts.size());
+    CsvRow row = build(line, starts.data(), count, static_cast<int>(line.size()), arena);
+    row.m_cellCount = count;
+    return row;
+}
+
 CsvRow CsvRow::copyInto(const CsvRow& row, CsvRowArena& arena) {
     return fittedCopy(row, &arena);
 }

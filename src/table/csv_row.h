@@ -70,6 +70,13 @@ public:
     static CsvRow fromCells(std::span<const std::string_view> cells, char separator,
                             CsvRowArena* arena = nullptr);
 
+    // The row of a line already laid out with its cell starts (starts[0] is
+    // 0, ascending, none beyond the line; line at most 2048 characters, at
+    // most 80 cells): CellCount is the number of starts.
+    // With an arena, the row's block is carved from it.
+    static CsvRow fromLayout(std::string_view line, std::span<const std::uint16_t> starts,
+                             CsvRowArena* arena = nullptr);
+
     // A copy of `row` whose block, fitted to the line, is carved from `arena`.
     static CsvRow copyInto(const CsvRow& row, CsvRowArena& arena);
 

@@ -67,11 +67,25 @@ TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
         lines.push_back(generator.next().line);
         file += lines.back() + "\r\n";
     }
+    // Lines that the layout ahead of the table hands back to the full path:
+    // a first cell beginning with ">>", a signed integer, a zero byte in a
+    // description.
+    lines.push_back(line128(">>1    N1         plain"));
+    lines.push_back(line128("2      N2         " + std::string("signed group").append(17, ' ') +
+                            "0000000000000X-5"));
+    lines.push_back(line128("3      N3         zero" + std::string(1, '\0') + "byte"));
     // A number that needs quotes and holds a backslash, then a description
     // with a lone line feed: the feed switches the table to backslash
     // escapes after the number was quoted the plain way.
     lines.push_back(line128("1      a\"b\\c      first\nsecond"));
-    file += lines.back() + "\r\n";
+    // Lines laid out ahead under the old escapes must not be stored that
+    // way: a backslash with a comma is quoted differently in the new mode.
+    for (int i = 0; i < 1500; ++i) {
+        lines.push_back(i % 100 == 0 ? line128("4      N4         back\\slash, comma")
+                                     : generator.next().line);
+    }
+    for (std::size_t i = 3000; i < lines.size(); ++i)
+        file += lines[i] + "\r\n";
     const std::string path = dir.write("list.txt", file);
 
     auto direct = openPriceListTable(dir);

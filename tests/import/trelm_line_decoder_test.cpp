@@ -2,7 +2,9 @@
 #include "price_list_generator.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"BeyondDouble", "1E99999", '.', std::nullopt},
         PriceCase{"TabIsNoBlank", "\t1999", '.', std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whole hundredths take a shortcut through double division; it must give
+// the double that the extended-precision quotient rounds to, for every
+// mantissa a 7-character field holds and for long ones up to 2^53.
+TEST(PriceField, WholeHundredthsRoundAsTheExtendedQuotient) {
+    const auto reference = [](std::uint64_t mantissa) {
+        return static_cast<double>(static_cast<long double>(mantissa) / 100.0L);
+    };
+    std::vector<std::uint64_t> mantissas;
+    for (std::uint64_t m = 0; m <= 9999999; m += 13)
+        mantissas.push_back(m);
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 200000; ++i)
+        mantissas.push_back(random() >> (11 + i % 40));
+    mantissas.push_back(std::uint64_t{1} << 53);
+    for (const std::uint64_t m : mantissas) {
+        const std::string text = std::to_string(m);
+        const std::optional<double> value = decodePrice(text, '.');
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, reference(m)) << text;
+        ASSERT_EQ(decodePrice("-" + text, '.'), m == 0 ? 0.0 : -reference(m)) << text;
+    }
+}
 
 // Each field is decoded by itself: a bad field leaves its column empty and
 // the fields behind it are still read at their fixed columns.

@@ -93,6 +93,18 @@ TEST(IntegerCellText, ThirtyTwoBitSigned) {
         EXPECT_EQ(integerFromText(bad), std::nullopt) << bad;
 }
 
+// The shortcut gives what the round trip through the value gives, and
+// declines every text it cannot vouch for.
+TEST(IntegerCellText, PlainDigitsGiveTheRoundTripText) {
+    for (const char* digits : {"0", "000", "7", "0036", "100", "000000001", "999999999"}) {
+        ASSERT_TRUE(plainIntegerCellText(digits).has_value()) << digits;
+        EXPECT_EQ(*plainIntegerCellText(digits), integerToCellText(*integerFromText(digits)))
+            << digits;
+    }
+    for (const char* other : {"", "1234567890", "-5", "+5", " 5", "5 ", "1a", "\n"})
+        EXPECT_EQ(plainIntegerCellText(other), std::nullopt) << other;
+}
+
 TEST(BooleanCellText, NonZeroIntegerIsTrue) {
     EXPECT_EQ(booleanToCellText(true), "1");
     EXPECT_EQ(booleanToCellText(false), "0");
