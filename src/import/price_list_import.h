@@ -76,8 +76,9 @@ public:
     // discards this line only. The views are valid during the call only.
     virtual void addLine(std::string_view line, const DecodedLine& fields) = 0;
 
-    // The preparer of this import's lines, asked for once after
-    // expectLines(); nullptr (the default) sends every line to addLine.
+    // A preparer of this import's lines, asked for after expectLines() once
+    // for each thread that lays out lines (the reading thread and the
+    // importing thread); nullptr (the default) sends every line to addLine.
     virtual std::unique_ptr<LinePreparer> makePreparer() { return nullptr; }
 
     // A line that the preparer laid out: stores it as addLine would store

@@ -72,29 +72,22 @@ void CsvRowFormatter::Rows::clear() noexcept {
     m_starts.clear();
     m_lineEnds.clear();
     m_startEnds.clear();
-}
-
-std::size_t CsvRowFormatter::rowTextBegin(const Rows& rows) noexcept {
-    return rows.m_lineEnds.empty() ? 0 : rows.m_lineEnds.back();
-}
-
-std::size_t CsvRowFormatter::rowStartsBegin(const Rows& rows) noexcept {
-    return rows.m_startEnds.empty() ? 0 : rows.m_startEnds.back();
+    m_rowText = 0;
+    m_rowStarts = 0;
 }
 
 void CsvRowFormatter::appendCellText(Rows& rows, std::string_view cellText) const {
-    const std::size_t textBegin = rowTextBegin(rows);
-    if (rows.m_starts.size() > rowStartsBegin(rows))
+    if (rows.m_starts.size() > rows.m_rowStarts)
         rows.m_text.push_back(m_separator);
     // Past 2048 characters the row is dropped by endRow: the start kept
     // here only has to fit.
-    rows.m_starts.push_back(
-        static_cast<std::uint16_t>(std::min<std::size_t>(rows.m_text.size() - textBegin, 0xFFFF)));
+    rows.m_starts.push_back(static_cast<std::uint16_t>(
+        std::min<std::size_t>(rows.m_text.size() - rows.m_rowText, 0xFFFF)));
     rows.m_text.append(cellText);
 }
 
 bool CsvRowFormatter::appendString(Rows& rows, std::string_view value) {
-    const std::size_t k = rows.m_starts.size() - rowStartsBegin(rows);
+    const std::size_t k = rows.m_starts.size() - rows.m_rowStarts;
     const int size = k < m_stringSizes.size() ? m_stringSizes[k] : 0;
     const StringCell cell =
         formatStringCell(value, size, k == 0, m_separator, m_backslashMode, m_scratch);
@@ -105,18 +98,20 @@ bool CsvRowFormatter::appendString(Rows& rows, std::string_view value) {
 }
 
 bool CsvRowFormatter::endRow(Rows& rows) const {
-    const std::size_t cells = rows.m_starts.size() - rowStartsBegin(rows);
-    const std::size_t length = rows.m_text.size() - rowTextBegin(rows);
+    const std::size_t cells = rows.m_starts.size() - rows.m_rowStarts;
+    const std::size_t length = rows.m_text.size() - rows.m_rowText;
     if (cells != m_stringSizes.size() || length > static_cast<std::size_t>(kMaxLineLength)) {
         dropRow(rows);
         return false;
     }
     rows.m_lineEnds.push_back(static_cast<std::uint32_t>(rows.m_text.size()));
     rows.m_startEnds.push_back(static_cast<std::uint32_t>(rows.m_starts.size()));
+    rows.m_rowText = rows.m_text.size();
+    rows.m_rowStarts = rows.m_starts.size();
     return true;
 }
 
 void CsvRowFormatter::dropRow(Rows& rows) const {
-    rows.m_text.resize(rowTextBegin(rows));
-    rows.m_starts.resize(rowStartsBegin(rows));
+    rows.m_text.resize(rows.m_rowText);
+    rows.m_starts.resize(rows.m_rowStarts);
 }

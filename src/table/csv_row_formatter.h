@@ -57,6 +57,9 @@ public:
         std::vector<std::uint16_t> m_starts; // the starts of every row, back to back
         std::vector<std::uint32_t> m_lineEnds;
         std::vector<std::uint32_t> m_startEnds;
+        // Where the row in progress begins in m_text and m_starts.
+        std::size_t m_rowText = 0;
+        std::size_t m_rowStarts = 0;
     };
 
     // stringSizes[k]: the size that a string written into cell k is cut to.
@@ -87,10 +90,6 @@ public:
     void dropRow(Rows& rows) const;
 
 private:
-    // The text and starts of the finished rows end here.
-    static std::size_t rowTextBegin(const Rows& rows) noexcept;
-    static std::size_t rowStartsBegin(const Rows& rows) noexcept;
-
     char m_separator;
     bool m_backslashMode;
     std::vector<int> m_stringSizes;
