@@ -1,9 +1,14 @@
 #include "import/trelm_line_decoder.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,6 +52,90 @@ constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
 // the accumulation from overflowing int.
 constexpr int kExponentCap = 100000;
 
+// The value of a field of exactly seven decimal digits ("0001999"), the
+// usual form of a price; nullopt for any other text. The digits are checked
+// and combined eight bytes at a time.
+std::optional<std::uint32_t> sevenDigits(std::string_view text) {
+    if (std::endian::native != std::endian::little || text.size() != 7)
+        return std::nullopt;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data(), 7);
+    // Little-endian: the first character is the lowest byte. A leading '0'
+    // in front makes eight digits.
+    word = (word << 8) | '0';
+    // Every byte is a digit when none is below '0' and none is above '9'.
+    const std::uint64_t belowZero = word - 0x3030303030303030ull;
+    const std::uint64_t aboveNine = word + 0x4646464646464646ull;
+    if (((belowZero | aboveNine) & 0x8080808080808080ull) != 0)
+        return std::nullopt;
+    // Pairs, then fours, then the eight digits.
+    std::uint64_t digits = word - 0x3030303030303030ull;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFull;
+    digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFull;
+    return static_cast<std::uint32_t>(digits);
+}
+
+// Which of the 128 characters of a full line trimming keeps (code above
+// 32): bit i of the map is character i. Trimming a field is then finding
+// the first and last kept character within its columns.
+class KeptCharacters {
+public:
+    // No map: for lines shorter than 128 characters.
+    KeptCharacters() = default;
+
+    // REQUIRES: `line` holds at least 128 characters.
+    explicit KeptCharacters(const char* line) : m_valid(true) {
+#if defined(__SSE2__)
+        // A byte is kept when max(byte, 33) == byte, unsigned.
+        const __m128i lowestKept = _mm_set1_epi8(33);
+        for (std::size_t block = 0; block < kTrelmLineWidth / 16; ++block) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16 * block));
+            const __m128i keptBytes = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lowestKept), bytes);
+            const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(keptBytes));
+            m_bits[block / 4] |= std::uint64_t{bits} << (16 * (block % 4));
+        }
+#else
+        for (std::size_t i = 0; i < kTrelmLineWidth; ++i) {
+            if (static_cast<unsigned char>(line[i]) > 32)
+                m_bits[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+#endif
+    }
+
+    bool valid() const noexcept { return m_valid; }
+
+    // trimText(line.substr(position, width)) for a field within the first
+    // 128 characters, width below 64.
+    std::string_view trim(std::string_view line, std::size_t position,
+                          std::size_t width) const noexcept {
+        const std::uint64_t bits = fieldBits(position, width);
+        if (bits == 0)
+            return line.substr(position, 0);
+        const auto first = static_cast<std::size_t>(std::countr_zero(bits));
+        const auto last = static_cast<std::size_t>(63 - std::countl_zero(bits));
+        return line.substr(position + first, last - first + 1);
+    }
+
+private:
+    // The map's bits for characters position .. position + width - 1, the
+    // first in bit 0.
+    std::uint64_t fieldBits(std::size_t position, std::size_t width) const noexcept {
+        const std::size_t word = position / 64;
+        const std::size_t shift = position % 64;
+        std::uint64_t bits = m_bits[word] >> shift;
+        if (shift != 0 && word + 1 < 2)
+            bits |= m_bits[word + 1] << (64 - shift);
+        return bits & ((std::uint64_t{1} << width) - 1);
+    }
+
+    std::uint64_t m_bits[2] = {0, 0};
+    bool m_valid = false;
+};
+
+static_assert(kTrelmLineWidth == 128, "the map holds two words");
+
 } // namespace
 
 std::string_view trimText(std::string_view text) noexcept {
@@ -65,6 +154,8 @@ std::string_view trimText(std::string_view text) noexcept {
 }
 
 std::optional<double> decodePrice(std::string_view text, char decimalSeparator) noexcept {
+    if (const auto digits = sevenDigits(text))
+        return static_cast<double>(*digits) / 100.0; // whole hundredths, see below
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && *p == ' ')
@@ -143,6 +234,11 @@ std::optional<double> decodePrice(std::string_view text, char decimalSeparator) 
 
 DecodedLine decodeLine(std::string_view line, char decimalSeparator) noexcept {
     DecodedLine decoded;
+    // A full line is trimmed through one map of its kept characters instead
+    // of field by field.
+    const KeptCharacters kept = line.size() >= kTrelmLineWidth
+                                    ? KeptCharacters(line.data())
+                                    : KeptCharacters();
     std::size_t position = 0;
     for (int i = 0; i < kTrelmFieldCount; ++i) {
         const int code = FieldWidths[static_cast<std::size_t>(i)];
@@ -151,7 +247,7 @@ DecodedLine decodeLine(std::string_view line, char decimalSeparator) noexcept {
             position < line.size() ? line.substr(position, width) : std::string_view();
         DecodedField& field = decoded.fields[static_cast<std::size_t>(i)];
         if (code > 0) {
-            field.text = trimText(raw);
+            field.text = kept.valid() ? kept.trim(line, position, width) : trimText(raw);
         } else if (code == kPriceField) {
             field.text = raw;
             field.price = decodePrice(raw, decimalSeparator);

@@ -170,6 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"TabIsNoBlank", "\t1999", '.', std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A full line is trimmed through a map of its kept characters; every text
+// field must come out as trimming the field by itself gives, whatever the
+// bytes (controls, blanks, bytes above 127) and wherever they sit.
+TEST(DecodeLine, FullLineTrimsEveryFieldAsTrimTextDoes) {
+    std::mt19937 random(128);
+    const char pool[] = {' ', ' ', ' ', '\t', '\0', '\x1f', '!', 'a', 'Z', '\x7f', '\x80', '\xe4', '\xff'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string line(128 + round % 3, ' ');
+        for (char& c : line)
+            c = pool[random() % sizeof pool];
+        const DecodedLine decoded = decodeLine(line, '.');
+        std::size_t position = 0;
+        for (std::size_t i = 0; i < FieldWidths.size(); ++i) {
+            const std::size_t width = fieldWidth(FieldWidths[i]);
+            if (FieldWidths[i] > 0) {
+                ASSERT_EQ(decoded.fields[i].text,
+                          trimText(std::string_view(line).substr(position, width)))
+                    << kTrelmColumns[i].name << " in round " << round;
+            }
+            position += width;
+        }
+    }
+}
+
 // Whole hundredths take a shortcut through double division; it must give
 // the double that the extended-precision quotient rounds to, for every
 // mantissa a 7-character field holds and for long ones up to 2^53.
@@ -190,6 +214,19 @@ TEST(PriceField, WholeHundredthsRoundAsTheExtendedQuotient) {
         ASSERT_TRUE(value.has_value()) << text;
         ASSERT_EQ(*value, reference(m)) << text;
         ASSERT_EQ(decodePrice("-" + text, '.'), m == 0 ? 0.0 : -reference(m)) << text;
+        if (text.size() <= 7) {
+            const std::string padded = std::string(7 - text.size(), '0') + text;
+            ASSERT_EQ(decodePrice(padded, '.'), reference(m)) << padded;
+        }
+    }
+    // Seven characters with one that is no digit, next to the digits' codes
+    // or beyond 127, at every place.
+    for (std::size_t at = 0; at < 7; ++at) {
+        for (const char bad : {'/', ':', '\xb0', '\xb9', '\xe0'}) {
+            std::string text = "1234567";
+            text[at] = bad;
+            EXPECT_EQ(decodePrice(text, '.'), std::nullopt) << at << ' ' << int(bad);
+        }
     }
 }
 
