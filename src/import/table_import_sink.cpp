@@ -20,40 +20,40 @@ public:
     bool prepare(const DecodedLine& fields, PreparedLines& out) override
     {
         try {
-            if (layOut(fields, out))
+            if (layOut(fields))
                 return m_formatter.endRow(out);
         } catch (...) {
-            m_formatter.dropRow(out);
+            m_formatter.dropRow();
             throw;
         }
-        m_formatter.dropRow(out);
+        m_formatter.dropRow();
         return false;
     }
 
 private:
     // The cells of the row in progress; false at the first one that needs
     // the full path.
-    bool layOut(const DecodedLine& fields, PreparedLines& out)
+    bool layOut(const DecodedLine& fields)
     {
         for (int i = 0; i < kTrelmFieldCount; ++i) {
             const DecodedField& field = fields.fields[i];
             switch (kTrelmColumns[i].type) {
             case TrelmColumnType::String:
-                if (!m_formatter.appendString(out, field.text))
+                if (!m_formatter.appendString(field.text))
                     return false;
                 break;
             case TrelmColumnType::Integer:
                 if (field.text.empty()) {
-                    m_formatter.appendCellText(out, {});
+                    m_formatter.appendCellText({});
                 } else if (const auto plain = plainIntegerCellText(field.text)) {
-                    m_formatter.appendCellText(out, *plain);
+                    m_formatter.appendCellText(*plain);
                 } else {
                     return false;
                 }
                 break;
             case TrelmColumnType::Price:
-                m_formatter.appendCellText(out, field.price ? floatToCellText(*field.price)
-                                                            : std::string());
+                m_formatter.appendCellText(field.price ? floatToCellText(*field.price)
+                                                       : std::string());
                 break;
             }
         }

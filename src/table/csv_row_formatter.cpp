@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -72,46 +73,55 @@ void CsvRowFormatter::Rows::clear() noexcept {
     m_starts.clear();
     m_lineEnds.clear();
     m_startEnds.clear();
-    m_rowText = 0;
-    m_rowStarts = 0;
 }
 
-void CsvRowFormatter::appendCellText(Rows& rows, std::string_view cellText) const {
-    if (rows.m_starts.size() > rows.m_rowStarts)
-        rows.m_text.push_back(m_separator);
-    // Past 2048 characters the row is dropped by endRow: the start kept
-    // here only has to fit.
-    rows.m_starts.push_back(static_cast<std::uint16_t>(
-        std::min<std::size_t>(rows.m_text.size() - rows.m_rowText, 0xFFFF)));
-    rows.m_text.append(cellText);
+CsvRowFormatter::CsvRowFormatter(char separator, bool backslashMode, std::vector<int> stringSizes)
+    : m_separator(separator)
+    , m_backslashMode(backslashMode)
+    , m_stringSizes(std::move(stringSizes))
+    , m_line(kMaxLineLength)
+    , m_starts(kMaxColumns) {}
+
+void CsvRowFormatter::appendCellText(std::string_view cellText) noexcept {
+    const std::size_t separatorLength = m_cells > 0 ? 1 : 0;
+    if (m_cells >= m_starts.size() ||
+        m_length + separatorLength + cellText.size() > m_line.size()) {
+        m_tooLong = true;
+        return;
+    }
+    if (separatorLength)
+        m_line[m_length++] = m_separator;
+    m_starts[m_cells++] = static_cast<std::uint16_t>(m_length);
+    if (!cellText.empty())
+        std::memcpy(m_line.data() + m_length, cellText.data(), cellText.size());
+    m_length += cellText.size();
 }
 
-bool CsvRowFormatter::appendString(Rows& rows, std::string_view value) {
-    const std::size_t k = rows.m_starts.size() - rows.m_rowStarts;
-    const int size = k < m_stringSizes.size() ? m_stringSizes[k] : 0;
+bool CsvRowFormatter::appendString(std::string_view value) {
+    const int size = m_cells < m_stringSizes.size() ? m_stringSizes[m_cells] : 0;
     const StringCell cell =
-        formatStringCell(value, size, k == 0, m_separator, m_backslashMode, m_scratch);
+        formatStringCell(value, size, m_cells == 0, m_separator, m_backslashMode, m_scratch);
     if (cell.setsBackslashMode && !m_backslashMode)
         return false;
-    appendCellText(rows, cell.text);
+    appendCellText(cell.text);
     return true;
 }
 
-bool CsvRowFormatter::endRow(Rows& rows) const {
-    const std::size_t cells = rows.m_starts.size() - rows.m_rowStarts;
-    const std::size_t length = rows.m_text.size() - rows.m_rowText;
-    if (cells != m_stringSizes.size() || length > static_cast<std::size_t>(kMaxLineLength)) {
-        dropRow(rows);
-        return false;
+bool CsvRowFormatter::endRow(Rows& rows) {
+    const bool complete = !m_tooLong && m_cells == m_stringSizes.size();
+    if (complete) {
+        rows.m_text.append(m_line.data(), m_length);
+        rows.m_starts.insert(rows.m_starts.end(), m_starts.begin(),
+                             m_starts.begin() + static_cast<std::ptrdiff_t>(m_cells));
+        rows.m_lineEnds.push_back(static_cast<std::uint32_t>(rows.m_text.size()));
+        rows.m_startEnds.push_back(static_cast<std::uint32_t>(rows.m_starts.size()));
     }
-    rows.m_lineEnds.push_back(static_cast<std::uint32_t>(rows.m_text.size()));
-    rows.m_startEnds.push_back(static_cast<std::uint32_t>(rows.m_starts.size()));
-    rows.m_rowText = rows.m_text.size();
-    rows.m_rowStarts = rows.m_starts.size();
-    return true;
+    dropRow();
+    return complete;
 }
 
-void CsvRowFormatter::dropRow(Rows& rows) const {
-    rows.m_text.resize(rows.m_rowText);
-    rows.m_starts.resize(rows.m_rowStarts);
+void CsvRowFormatter::dropRow() noexcept {
+    m_length = 0;
+    m_cells = 0;
+    m_tooLong = false;
 }

@@ -31,9 +31,10 @@ StringCell formatStringCell(std::string_view value, int size, bool firstCell, ch
 // work on another thread while the table goes on; the table refuses a row
 // laid out under a mode it no longer has (TCustomCsvDataSet::appendFormattedRow).
 //
-// Rows are laid out back to back into a Rows store, each as its line and the
-// start of each cell in it: the layout of CsvRow (cell k begins at start k;
-// separators between cells).
+// A row is laid out in the formatter (appendCellText, appendString) and
+// then ended into a Rows store, which keeps rows back to back, each as its
+// line and the start of each cell in it: the layout of CsvRow (cell k begins
+// at start k; separators between cells).
 class CsvRowFormatter {
 public:
     // One laid-out row: views into a Rows store, valid until it changes.
@@ -42,9 +43,9 @@ public:
         std::span<const std::uint16_t> starts;
     };
 
-    // Finished rows, in the order they were ended, and the row in progress.
-    // Clearing keeps the memory, so a store filled again and again
-    // allocates only while it grows.
+    // Finished rows, in the order they were ended. Clearing keeps the
+    // memory, so a store filled again and again allocates only while it
+    // grows.
     class Rows {
     public:
         std::size_t size() const noexcept { return m_lineEnds.size(); }
@@ -57,16 +58,11 @@ public:
         std::vector<std::uint16_t> m_starts; // the starts of every row, back to back
         std::vector<std::uint32_t> m_lineEnds;
         std::vector<std::uint32_t> m_startEnds;
-        // Where the row in progress begins in m_text and m_starts.
-        std::size_t m_rowText = 0;
-        std::size_t m_rowStarts = 0;
     };
 
     // stringSizes[k]: the size that a string written into cell k is cut to.
-    CsvRowFormatter(char separator, bool backslashMode, std::vector<int> stringSizes)
-        : m_separator(separator)
-        , m_backslashMode(backslashMode)
-        , m_stringSizes(std::move(stringSizes)) {}
+    // At most kMaxColumns cells.
+    CsvRowFormatter(char separator, bool backslashMode, std::vector<int> stringSizes);
 
     char separator() const noexcept { return m_separator; }
     bool backslashMode() const noexcept { return m_backslashMode; }
@@ -74,24 +70,32 @@ public:
 
     // Appends the next cell of the row in progress with a text that goes in
     // as it stands (the cell text of a number, or empty for null).
-    void appendCellText(Rows& rows, std::string_view cellText) const;
+    void appendCellText(std::string_view cellText) noexcept;
 
     // Appends the next cell holding the string `value` (formatStringCell).
     // False when its quoted form would switch the table to backslash
     // escapes: such a row must go through the table itself.
-    bool appendString(Rows& rows, std::string_view value);
+    bool appendString(std::string_view value);
 
     // Ends the row in progress: true when it has every cell and fits a row's
     // line (kMaxLineLength), and it becomes the last of `rows`; otherwise it
     // is dropped. Either way the next cell begins a new row.
-    bool endRow(Rows& rows) const;
+    bool endRow(Rows& rows);
 
     // Drops the row in progress.
-    void dropRow(Rows& rows) const;
+    void dropRow() noexcept;
 
 private:
     char m_separator;
     bool m_backslashMode;
     std::vector<int> m_stringSizes;
     std::string m_scratch;
+
+    // The row in progress. A row longer than kMaxLineLength is marked too
+    // long and not written further; endRow drops it.
+    std::vector<char> m_line; // kMaxLineLength characters of room
+    std::size_t m_length = 0;
+    std::vector<std::uint16_t> m_starts; // room for kMaxColumns starts
+    std::size_t m_cells = 0;
+    bool m_tooLong = false;
 };

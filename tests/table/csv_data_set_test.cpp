@@ -205,9 +205,12 @@ TEST_F(CsvDataSetTest, FormattedRowIsStoredOnlyWhileTheLayoutHolds) {
     EXPECT_FALSE(table->rowFormatter(swapped).has_value());
     CsvRowFormatter formatter = *table->rowFormatter(fields);
     CsvRowFormatter::Rows rows;
-    ASSERT_TRUE(formatter.appendString(rows, "x,y"));
-    formatter.appendCellText(rows, "2");
+    formatter.appendCellText("only one cell");
+    EXPECT_FALSE(formatter.endRow(rows));
+    ASSERT_TRUE(formatter.appendString("x,y"));
+    formatter.appendCellText("2");
     ASSERT_TRUE(formatter.endRow(rows));
+    ASSERT_EQ(rows.size(), 1u);
 
     EXPECT_FALSE(table->appendFormattedRow(formatter, rows[0])); // controls not suspended
     table->disableControls();
