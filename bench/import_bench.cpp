@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -66,6 +67,15 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     writePriceListFile(path, lines, 42, true);
+    // A price list arrives on disk: write the file out before measuring, so
+    // that the kernel's write-back of 131 MB does not run beside the import.
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
     const double generateSeconds = secondsSince(start);
     const auto fileBytes = std::filesystem::file_size(path);
     std::printf("generated        %llu lines, %.1f MB in %.3f s\n",

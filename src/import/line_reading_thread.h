@@ -19,7 +19,8 @@
 // Lines read and decoded (or laid out) by the reading thread, handed to the
 // importing thread in file order.
 struct DecodedBatch {
-    static constexpr std::size_t kLines = 256;
+    // Large enough that handing batches over costs little next to them.
+    static constexpr std::size_t kLines = 1024;
 
     std::string text;                     // the kept characters of the lines, back to back
     std::vector<std::size_t> ends;        // end of each line in `text`
@@ -65,7 +66,8 @@ void layOutBatch(DecodedBatch& batch, LinePreparer& preparer, char decimalSepara
 // (layOutBatch); the importing thread lays out the rest itself, so that
 // neither thread idles while the other has work. The batches come out in file
 // order. At most kQueuedBatches batches wait, so memory stays bounded
-// (a batch holds 256 lines of at most 128 kept characters). The reader and
+// (a batch holds 1,024 lines of at most 128 kept characters, and as many
+// laid-out rows of about as many). The reader and
 // the preparer are used by the thread only, from construction until the
 // last batch or destruction.
 class LineReadingThread {
