@@ -36,6 +36,27 @@ private:
     bool m_ready = false;
 };
 
+// Copies n bytes as memcpy does, inline for the short texts of a cell:
+// a call to the library's copy costs more than copying a few bytes. Reads
+// and writes only [in, in + n) and [out, out + n).
+void copyCellText(char* out, const char* in, std::size_t n) noexcept {
+    if (n > 32) {
+        std::memcpy(out, in, n);
+    } else if (n >= 16) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + n - 16, in + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+    }
+}
+
 } // namespace
 
 StringCell formatStringCell(std::string_view value, int size, bool firstCell, char separator,
@@ -92,8 +113,7 @@ void CsvRowFormatter::appendCellText(std::string_view cellText) noexcept {
     if (separatorLength)
         m_line[m_length++] = m_separator;
     m_starts[m_cells++] = static_cast<std::uint16_t>(m_length);
-    if (!cellText.empty())
-        std::memcpy(m_line.data() + m_length, cellText.data(), cellText.size());
+    copyCellText(m_line.data() + m_length, cellText.data(), cellText.size());
     m_length += cellText.size();
 }
 
