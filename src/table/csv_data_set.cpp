@@ -345,7 +345,8 @@ void TCustomCsvDataSet::appendRowCells(std::span<const std::string_view> cellTex
 
 std::optional<CsvRowFormatter> TCustomCsvDataSet::rowFormatter(
     std::span<TField* const> fields) const {
-    checkActive();
+    if (!active())
+        return std::nullopt;
     ensureHeaderRow();
     if (fields.size() != m_columns.size())
         return std::nullopt;

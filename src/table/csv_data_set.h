@@ -222,8 +222,8 @@ public:
     // duplicate key. REQUIRES: open. A pending insert or edit is posted first.
     void appendRowCells(std::span<const std::string_view> cellTexts);
     // The layout of rows whose cells hold `fields` in position order, taken
-    // now for appendFormattedRow; nullopt when `fields` are not one field per
-    // column, each at its column's position. REQUIRES: open.
+    // now for appendFormattedRow; nullopt when the table is closed or
+    // `fields` are not one field per column, each at its column's position.
     std::optional<CsvRowFormatter> rowFormatter(std::span<TField* const> fields) const;
     // Appends `row`, laid out by `formatter` (from rowFormatter()), exactly
     // as appendRowCells appends the same cells on its direct path, and

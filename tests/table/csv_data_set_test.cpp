@@ -222,6 +222,8 @@ TEST_F(CsvDataSetTest, FormattedRowIsStoredOnlyWhileTheLayoutHolds) {
     EXPECT_FALSE(table->appendFormattedRow(formatter, rows[0])); // escapes changed
     table->enableControls();
     EXPECT_EQ(table->rowCount(), 2);
+    table->close();
+    EXPECT_FALSE(table->rowFormatter(fields).has_value());
 }
 
 // Lets the test call the hook that adds a complete record in one step.
