@@ -5,8 +5,28 @@
 #include "table/csv_data_set.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
+
+// The cell text of an integer or price column straight from its decoded
+// value, as the table writes an integer or float field: empty for no value.
+// nullopt when the text needs the table's general write (a sign, more than
+// nine digits, anything that is no plain number). A price's text is put in
+// `scratch`.
+std::optional<std::string_view> directNumberText(TrelmColumnType type, const DecodedField& field,
+                                                 std::string& scratch)
+{
+    if (type == TrelmColumnType::Price) {
+        if (!field.price)
+            return std::string_view();
+        scratch = floatToCellText(*field.price);
+        return std::string_view(scratch);
+    }
+    if (field.text.empty())
+        return std::string_view();
+    return plainIntegerCellText(field.text);
+}
 
 // Lays out a price-list line as the sink's addLine would write it, cell by
 // cell: strings by the table's string rule, integers and prices straight
@@ -37,30 +57,21 @@ private:
     {
         for (int i = 0; i < kTrelmFieldCount; ++i) {
             const DecodedField& field = fields.fields[i];
-            switch (kTrelmColumns[i].type) {
-            case TrelmColumnType::String:
+            const TrelmColumnType type = kTrelmColumns[i].type;
+            if (type == TrelmColumnType::String) {
                 if (!m_formatter.appendString(field.text))
                     return false;
-                break;
-            case TrelmColumnType::Integer:
-                if (field.text.empty()) {
-                    m_formatter.appendCellText({});
-                } else if (const auto plain = plainIntegerCellText(field.text)) {
-                    m_formatter.appendCellText(*plain);
-                } else {
-                    return false;
-                }
-                break;
-            case TrelmColumnType::Price:
-                m_formatter.appendCellText(field.price ? floatToCellText(*field.price)
-                                                       : std::string());
-                break;
+            } else if (const auto text = directNumberText(type, field, m_priceText)) {
+                m_formatter.appendCellText(*text);
+            } else {
+                return false;
             }
         }
         return true;
     }
 
     CsvRowFormatter m_formatter;
+    std::string m_priceText;
 };
 
 } // namespace
@@ -126,16 +137,8 @@ std::string_view TableImportSink::cellText(int position, const DecodedField& dec
     if (!field)
         return {};
     if (m_direct[position]) {
-        if (kTrelmColumns[position].type == TrelmColumnType::Price) {
-            if (!decoded.price)
-                return {};
-            scratch = floatToCellText(*decoded.price);
-            return scratch;
-        }
-        if (decoded.text.empty())
-            return {};
-        if (const auto plain = plainIntegerCellText(decoded.text))
-            return *plain;
+        if (const auto text = directNumberText(kTrelmColumns[position].type, decoded, scratch))
+            return *text;
         // Signs and out-of-range numbers take the general road below.
     }
     try {

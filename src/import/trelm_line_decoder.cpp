@@ -52,6 +52,17 @@ constexpr std::uint64_t kExactInDouble = std::uint64_t{1} << 53;
 // the accumulation from overflowing int.
 constexpr int kExponentCap = 100000;
 
+// A whole number of hundredths, as nearly every price is, for a mantissa of
+// at most 2^53 (exact in double): m / 100 lies either on a point halfway
+// between two doubles or at least 1/200 ulp away from every such point, and
+// the extended quotient is within 1/4096 ulp of m / 100. The plain double
+// quotient therefore rounds to the same double as the extended one, at a
+// fraction of its cost. "-0" is 0, not -0.
+double wholeHundredths(std::uint64_t mantissa, bool negative) {
+    const double value = static_cast<double>(mantissa) / 100.0;
+    return negative && value != 0.0 ? -value : value;
+}
+
 // The value of a field of exactly seven decimal digits ("0001999"), the
 // usual form of a price; nullopt for any other text. The digits are checked
 // and combined eight bytes at a time.
@@ -155,7 +166,7 @@ std::string_view trimText(std::string_view text) noexcept {
 
 std::optional<double> decodePrice(std::string_view text, char decimalSeparator) noexcept {
     if (const auto digits = sevenDigits(text))
-        return static_cast<double>(*digits) / 100.0; // whole hundredths, see below
+        return wholeHundredths(*digits, false);
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && *p == ' ')
@@ -213,16 +224,8 @@ std::optional<double> decodePrice(std::string_view text, char decimalSeparator) 
     if (p != end)
         return std::nullopt;
 
-    if (scale == 0 && mantissa <= kExactInDouble) {
-        // A whole number of hundredths, as nearly every price is. The
-        // mantissa is exact in double. m / 100 lies either on a point halfway
-        // between two doubles or at least 1/200 ulp away from every such
-        // point, and the extended quotient is within 1/4096 ulp of m / 100:
-        // it rounds to the same double as the plain double quotient, which
-        // costs a fraction of the extended division.
-        const double value = static_cast<double>(mantissa) / 100.0;
-        return negative && value != 0.0 ? -value : value;
-    }
+    if (scale == 0 && mantissa <= kExactInDouble)
+        return wholeHundredths(mantissa, negative);
     long double number = static_cast<long double>(mantissa);
     if (mantissa != 0 && scale != 0)
         number = scale > 0 ? number * powerOfTen(scale) : number / powerOfTen(-scale);

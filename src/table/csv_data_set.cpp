@@ -356,7 +356,7 @@ std::optional<CsvRowFormatter> TCustomCsvDataSet::rowFormatter(
         if (!fields[k] || columnOfField(*fields[k]) != &column ||
             column.position != static_cast<int>(k))
             return std::nullopt;
-        stringSizes.push_back(fields[k]->size() > 0 ? fields[k]->size() : column.size);
+        stringSizes.push_back(stringCutSize(*fields[k], column));
     }
     return CsvRowFormatter(m_separator, m_enquoteBackslash, std::move(stringSizes));
 }

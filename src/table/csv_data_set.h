@@ -276,6 +276,9 @@ private:
     // cellTextFor for a field whose column is known.
     void cellTextFor(const TField& field, const CsvColumn* column, const FieldValue* value,
                      std::string& text);
+    // The size a string written into `field` is cut to: the field's own
+    // size, else its column's.
+    static int stringCutSize(const TField& field, const CsvColumn& column);
     // The string case of cellTextFor: a view of `source` or of `scratch`.
     std::string_view stringCellText(const TField& field, const CsvColumn& column,
                                     std::string_view source, std::string& scratch);

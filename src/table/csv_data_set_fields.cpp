@@ -29,10 +29,7 @@
 #include "table/csv_row_formatter.h"
 #include "table/field_value_cast.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 #include <exception>
 
 using namespace field_value_cast;
@@ -172,12 +169,16 @@ std::string_view TCustomCsvDataSet::stringCellText(const TField& field, std::str
 
 std::string_view TCustomCsvDataSet::stringCellText(const TField& field, const CsvColumn& column,
                                                   std::string_view source, std::string& scratch) {
-    const int size = field.size() > 0 ? field.size() : column.size;
-    const StringCell cell =
-        formatStringCell(source, size, column.position == 0, m_separator, m_enquoteBackslash, scratch);
+    const StringCell cell = formatStringCell(source, stringCutSize(field, column),
+                                             column.position == 0, m_separator,
+                                             m_enquoteBackslash, scratch);
     if (cell.setsBackslashMode && !m_enquoteBackslash)
         enterBackslashMode();
     return cell.text;
+}
+
+int TCustomCsvDataSet::stringCutSize(const TField& field, const CsvColumn& column) {
+    return field.size() > 0 ? field.size() : column.size;
 }
 
 void TCustomCsvDataSet::reserveRows(std::size_t additional) {

@@ -3,8 +3,8 @@
 #include "table/large_block.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -42,9 +42,13 @@ void CsvRowArena::addChunk(std::size_t atLeast) {
     size = std::max(size, roundUp(atLeast, kAlignment));
     m_chunks.reserve(m_chunks.size() + 1);
 
-    Chunk chunk{takePreparedChunk(size), size};
+    Chunk chunk = takePreparedChunk();
+    if (chunk.base && chunk.size != size) {
+        freeLargeBlock(chunk.base);
+        chunk.base = nullptr;
+    }
     if (!chunk.base)
-        chunk.base = allocateLargeBlock(size);
+        chunk = Chunk{allocateLargeBlock(size), size};
     m_chunks.push_back(chunk);
     m_reservedBytes += size;
     m_next = static_cast<char*>(chunk.base);
@@ -54,37 +58,25 @@ void CsvRowArena::addChunk(std::size_t atLeast) {
         prepareChunk(std::min(size * 2, kLargestChunkBytes));
 }
 
-void CsvRowArena::prepareChunk(std::size_t size) {
-    m_preparedSize = size;
+void CsvRowArena::prepareChunk(std::size_t size) noexcept {
     try {
-        m_prepared = std::async(std::launch::async, [size] {
-            void* block = allocateLargeBlock(size);
-            touchPages(block, size);
-            return Chunk{block, size};
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the next chunk is mapped when it is needed.
+        m_prepared = Chunk{allocateLargeBlock(size), size};
+    } catch (const std::bad_alloc&) {
+        // The next chunk is mapped when it is needed, if it can be then.
+        return;
     }
+    m_preparedTouched = touchPagesInBackground(m_prepared.base, size);
 }
 
-void* CsvRowArena::takePreparedChunk(std::size_t size) noexcept {
-    if (!m_prepared.valid())
-        return nullptr;
-    try {
-        // get() waits until the other thread is done.
-        const Chunk prepared = m_prepared.get();
-        if (prepared.size == size)
-            return prepared.base;
-        freeLargeBlock(prepared.base);
-    } catch (const std::exception&) {
-        // The preparation ran out of memory: the caller tries again itself.
-    }
-    return nullptr;
+CsvRowArena::Chunk CsvRowArena::takePreparedChunk() noexcept {
+    if (m_preparedTouched.valid())
+        m_preparedTouched.wait();
+    m_preparedTouched = {};
+    return std::exchange(m_prepared, Chunk{nullptr, 0});
 }
 
 void CsvRowArena::release() noexcept {
-    if (void* prepared = takePreparedChunk(m_preparedSize))
-        freeLargeBlock(prepared);
+    freeLargeBlock(takePreparedChunk().base);
     for (const Chunk& chunk : m_chunks)
         freeLargeBlock(chunk.base);
     m_chunks.clear();

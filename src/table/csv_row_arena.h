@@ -14,8 +14,8 @@
 //
 // Chunk sizes grow geometrically from 64 KiB, so a small table stays small;
 // the large ones use huge pages (see large_block.h). Once the chunks are
-// large, the next one is mapped and its pages touched on another thread
-// while the current one fills: the kernel's zeroing of fresh pages, which
+// large, the next one is mapped ahead and its pages are touched on another
+// thread (touchPagesInBackground) while the current one fills: the kernel's zeroing of fresh pages, which
 // on virtual machines costs as much as building the rows, then runs beside
 // the filling instead of inside it. At most one such chunk is prepared
 // (16 MiB); it is freed with the rest when unused.
@@ -45,16 +45,17 @@ private:
     };
 
     void addChunk(std::size_t atLeast);
-    // Starts preparing the next chunk of `size` bytes on another thread.
-    void prepareChunk(std::size_t size);
-    // The prepared chunk when it has `size` bytes (waits for it); frees a
-    // prepared chunk of another size. nullptr when there is none.
-    void* takePreparedChunk(std::size_t size) noexcept;
+    // Maps the next chunk of `size` bytes and touches its pages on another
+    // thread. Nothing is prepared when the memory is not there.
+    void prepareChunk(std::size_t size) noexcept;
+    // The prepared chunk once its pages are touched ({nullptr, 0} when
+    // there is none); the arena no longer holds it.
+    Chunk takePreparedChunk() noexcept;
 
     std::vector<Chunk> m_chunks;
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_reservedBytes = 0;
-    std::future<Chunk> m_prepared;
-    std::size_t m_preparedSize = 0;
+    Chunk m_prepared{nullptr, 0};
+    std::future<void> m_preparedTouched;
 };

@@ -1,6 +1,7 @@
 #include "table/large_block.h"
 
 #include <cstdlib>
+#include <exception>
 #include <sys/mman.h>
 
 namespace {
@@ -36,4 +37,12 @@ void touchPages(void* block, std::size_t size) noexcept {
     auto* bytes = static_cast<volatile char*>(block);
     for (std::size_t offset = 0; offset < size; offset += kPageBytes)
         bytes[offset] = 0;
+}
+
+std::future<void> touchPagesInBackground(void* block, std::size_t size) noexcept {
+    try {
+        return std::async(std::launch::async, [block, size] { touchPages(block, size); });
+    } catch (const std::exception&) {
+        return {};
+    }
 }

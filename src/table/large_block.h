@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <new>
 
 // Memory for the table's big arrays (row list, row blocks, sort keys).
@@ -19,6 +20,12 @@ void freeLargeBlock(void* block) noexcept;
 // kernel maps (and zeroes) them now, on the calling thread, instead of page
 // by page at their first use later. The bytes are zeros afterwards.
 void touchPages(void* block, std::size_t size) noexcept;
+
+// touchPages on another thread, so that the kernel's zeroing runs beside the
+// caller's work. The future is ready once the pages are mapped; it is empty
+// when no thread could be started, and the pages are then mapped at their
+// first use. The block must stay allocated until the future is ready.
+std::future<void> touchPagesInBackground(void* block, std::size_t size) noexcept;
 
 // A standard allocator over allocateLargeBlock, for the vectors of the
 // table that grow to millions of entries.

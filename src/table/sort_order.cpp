@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -320,15 +319,8 @@ void* SortScratch::room(std::size_t bytes, std::size_t likely) {
         m_block = allocateLargeBlock(size);
         m_size = size;
         constexpr std::size_t kWorthAThread = std::size_t{2} << 20;
-        if (size - bytes >= kWorthAThread) {
-            char* rest = static_cast<char*>(m_block) + bytes;
-            try {
-                m_touch = std::async(std::launch::async,
-                                     [rest, length = size - bytes] { touchPages(rest, length); });
-            } catch (const std::system_error&) {
-                // No thread to be had: those pages are mapped when first used.
-            }
-        }
+        if (size - bytes >= kWorthAThread)
+            m_touch = touchPagesInBackground(static_cast<char*>(m_block) + bytes, size - bytes);
     }
     return m_block;
 }
