@@ -11,6 +11,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kQuote = '"';
 } // namespace
 
+bool csvValueNeedsQuotes(std::string_view value, std::string_view separator) {
+    // A separator of one byte (every TExportSeparator) is looked for together
+    // with the quote and the line-break bytes in one pass.
+    if (separator.size() == 1) {
+        const char special[] = {separator[0], kQuote, '\r', '\n'};
+        return value.find_first_of(std::string_view(special, sizeof special)) !=
+               std::string_view::npos;
+    }
+    return (!separator.empty() && value.find(separator) != std::string_view::npos) ||
+           value.find_first_of("\"\r\n") != std::string_view::npos;
+}
+
 std::string separatorFor(TExportSeparator separator) {
     switch (separator) {
     case TExportSeparator::esTab:
@@ -97,16 +109,19 @@ void TDBGridCSVExport::writeRow(XmlOutput& out, std::string& cell, bool& result)
 }
 
 void TDBGridCSVExport::appendValue(XmlOutput& out, const std::string& value) const {
-    if (m_separatorText.empty() || value.find(m_separatorText) == std::string::npos) {
+    if (!csvValueNeedsQuotes(value, m_separatorText)) {
         out.append(value);
         return;
     }
     out.append(kQuote);
-    for (char c : value) {
-        if (c == kQuote)
-            out.append(kQuote);
-        out.append(c);
+    std::string_view rest = value;
+    for (std::size_t quote = rest.find(kQuote); quote != std::string_view::npos;
+         quote = rest.find(kQuote)) {
+        out.append(rest.substr(0, quote + 1));
+        out.append(kQuote);
+        rest.remove_prefix(quote + 1);
     }
+    out.append(rest);
     out.append(kQuote);
 }
 

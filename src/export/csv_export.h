@@ -3,6 +3,7 @@
 #include "export/db_grid_export.h"
 
 #include <string>
+#include <string_view>
 
 class XmlOutput;
 
@@ -15,6 +16,10 @@ enum class TExportSeparator { esTab = 0, esSemiColon = 1, esComma = 2, esSpace =
 // The separator of each TExportSeparator: tab, ";", ",", " ", "|".
 std::string separatorFor(TExportSeparator separator);
 
+// True when a value must be quoted to read back as one cell (RFC 4180): it
+// holds the separator, a double quote, a CR or an LF.
+bool csvValueNeedsQuotes(std::string_view value, std::string_view separator);
+
 // Writes the grid as delimited text, to a file or to the clipboard.
 //
 // Text format (S the separator, every line ending in CR LF, the last too;
@@ -22,10 +27,12 @@ std::string separatorFor(TExportSeparator separator);
 //   title line   (showColumnName)  Title1 S Title2 S ... S      titles never quoted
 //   one line per row               Value1 S Value2 S ... S
 // Every visible column gives one cell followed by S, also an empty one (a
-// null value, or a column that cannot be exported). A value that contains S
-// is written as a double quote, the value with each double quote doubled, and
-// a double quote; any other value unchanged (quotes, line breaks and blanks
-// included). Invisible columns give nothing.
+// null value, or a column that cannot be exported). A value that contains S,
+// a double quote, a CR or an LF is written as a double quote, the value with
+// each double quote doubled, and a double quote, as RFC 4180 does, so every
+// CSV reader gets the record back; any other value is written unchanged
+// (leading and trailing blanks included). Invisible columns give nothing. The
+// clipboard receives the same text as the file.
 //
 // Default: file, tab separator, title line shown, caption
 // "Exporting to CSV/Text...".

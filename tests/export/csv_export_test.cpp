@@ -69,7 +69,9 @@ TEST_F(CsvExportTest, DefaultOutputMatchesTheGoldenFile) {
     EXPECT_EQ(exportedText(), goldenFile("csv_default_tab.csv"));
 }
 
-TEST_F(CsvExportTest, ValueIsQuotedOnlyWhenItHoldsTheSeparator) {
+// A value holding a double quote or a line break but not the separator was
+// written unchanged, so every CSV reader split or merged the record.
+TEST_F(CsvExportTest, ValueIsQuotedWhenItHoldsTheSeparatorAQuoteOrALineBreak) {
     struct Case {
         const char* name;
         TExportSeparator separator;
@@ -78,14 +80,21 @@ TEST_F(CsvExportTest, ValueIsQuotedOnlyWhenItHoldsTheSeparator) {
     };
     const Case cases[] = {
         {"tab inside", TExportSeparator::esTab, "a\tb", "\"a\tb\""},
-        {"quote without tab", TExportSeparator::esTab, "say \"hi\"", "say \"hi\""},
+        {"quote without tab", TExportSeparator::esTab, "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"lone quote", TExportSeparator::esSemiColon, "\"", "\"\"\"\""},
+        {"quote at both ends", TExportSeparator::esPipe, "\"x\"", "\"\"\"x\"\"\""},
         {"semicolon inside", TExportSeparator::esSemiColon, "a;b", "\"a;b\""},
         {"comma with quote", TExportSeparator::esComma, "5\" x 3\", red", "\"5\"\" x 3\"\", red\""},
         {"comma absent", TExportSeparator::esComma, "a;b c", "a;b c"},
         {"blank inside", TExportSeparator::esSpace, "two words", "\"two words\""},
         {"pipe inside", TExportSeparator::esPipe, "a|b", "\"a|b\""},
         {"pipe absent", TExportSeparator::esPipe, "a b,c", "a b,c"},
-        {"line break kept", TExportSeparator::esComma, "a\r\nb", "a\r\nb"},
+        {"CR LF inside", TExportSeparator::esComma, "a\r\nb", "\"a\r\nb\""},
+        {"lone LF", TExportSeparator::esTab, "a\nb", "\"a\nb\""},
+        {"lone CR", TExportSeparator::esSemiColon, "a\rb", "\"a\rb\""},
+        {"tab without tab separator", TExportSeparator::esComma, "a\tb", "a\tb"},
+        {"blank without blank separator", TExportSeparator::esComma, "a b", "a b"},
+        {"high bytes stay", TExportSeparator::esSemiColon, "\x80\x84\x93\x9D", "\x80\x84\x93\x9D"},
     };
     createTextTable({"A"});
     for (const Case& c : cases) {
@@ -178,6 +187,16 @@ TEST_F(CsvExportTest, ClipboardGetsTheTextAndTheFileIsLeftAlone) {
     EXPECT_EQ(fake.calls, 1);
     EXPECT_EQ(fake.text, "A\tB\t\r\nx\ty\t\r\n");
     EXPECT_EQ(readFile(file("out.csv")), "keep me");
+}
+
+TEST_F(CsvExportTest, ClipboardTextIsQuotedAsTheFileIs) {
+    FakeClipboard fake;
+    ClipboardGuard installed(&fake);
+    createTextTable({"A", "B"});
+    appendRow({"5\" bolt", "two\nlines"});
+    exporter.setDestination(TExportDestination::edClipboard);
+    ASSERT_TRUE(exporter.run());
+    EXPECT_EQ(fake.text, "A\tB\t\r\n\"5\"\" bolt\"\t\"two\nlines\"\t\r\n");
 }
 
 TEST_F(CsvExportTest, ClipboardIsLeftAloneWhenACellFails) {
