@@ -224,12 +224,17 @@ TEST(SimpleXMLElement, NamespacePrefixesAreWrittenBeforeTheNames) {
               crlfLines({kDeclaration, R"(<ns:r p:a="1">)", "  <c/>", "</ns:r>"}));
 }
 
-TEST(SimpleXMLElement, LineBreaksInsideValuesAreWrittenAsTheyAre) {
+// Line breaks inside attribute values were written raw, and every parser
+// read them back as blanks.
+TEST(SimpleXMLElement, LineBreaksInsideEncodedValuesAreWrittenAsReferences) {
     TSimpleXML xml;
     xml.root().setName("r");
     xml.root().properties().add("a", "1\r\n2");
     xml.root().setValue("x\ny");
-    EXPECT_EQ(xml.saveToString(), crlfLines({kDeclaration, "<r a=\"1\r\n2\">x\ny</r>"}));
+    EXPECT_EQ(xml.saveToString(), crlfLines({kDeclaration, "<r a=\"1&#13;&#10;2\">x&#10;y</r>"}));
+    xml.setOptions({TSimpleXMLOption::sxoAutoIndent});
+    EXPECT_EQ(xml.saveToString(), crlfLines({kDeclaration, "<r a=\"1\r\n2\">x\ny</r>"}))
+        << "without an encoding option every byte is written as it is";
 }
 
 // Which texts each encoding option touches: element names and values and

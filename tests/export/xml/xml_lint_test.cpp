@@ -46,6 +46,14 @@ std::string parsedRowAttribute(const std::string& file, const std::string& name)
     return result.output;
 }
 
+// A tab, a line feed, a CR, the euro sign and the typographic quotes and dash
+// of Windows-1252, the control byte 0x01 and the undefined byte 0x9D.
+const std::string kTraps = "a\tb\nc\r\x80 \x84x\x93 \x96 \x01 \x9D _x0041_";
+// kTraps as a parser must read it, in UTF-8: 0x01 cannot be carried by XML 1.0
+// and reads as U+FFFD, 0x9D as U+009D.
+const std::string kTrapsRead = "a\tb\nc\r\xE2\x82\xAC \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x80\x93 "
+                               "\xEF\xBF\xBD \xC2\x9D _x0041_";
+
 class XmlLintTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -65,7 +73,9 @@ protected:
         row.properties().add("MARKUP", "a&b <c> \"d\" 'e'");
         row.properties().add("UMLAUT", "K\xE4se \xFC\xDF");
         row.properties().add("EMPTY", "");
+        row.properties().add("TRAPS", kTraps);
         rowData.items().add("ROW").setValue("text & <value> \xE4");
+        rowData.items().add("ROW").setValue(kTraps);
     }
 
     TempDir m_dir;
@@ -83,6 +93,9 @@ TEST_F(XmlLintTest, ExportOptionsGiveAWellFormedPacketThatReadsBack) {
     EXPECT_EQ(parsedRowAttribute(file, "UMLAUT"), "K\xC3\xA4se \xC3\xBC\xC3\x9F")
         << "bytes of the 8-bit code page are read as ISO-8859-1, as declared";
     EXPECT_EQ(parsedRowAttribute(file, "EMPTY"), "");
+    EXPECT_EQ(parsedRowAttribute(file, "TRAPS"), kTrapsRead);
+    CommandResult text = runXmlLint({"--xpath", "string(//ROW[3])", file});
+    EXPECT_EQ(text.output, kTrapsRead + "\n") << "element text keeps its CR too";
 }
 
 TEST_F(XmlLintTest, FullEncodingGivesTheSameCharacters) {
@@ -93,6 +106,7 @@ TEST_F(XmlLintTest, FullEncodingGivesTheSameCharacters) {
     CommandResult lint = runXmlLint({"--noout", file});
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
     EXPECT_EQ(parsedRowAttribute(file, "UMLAUT"), "K\xC3\xA4se \xC3\xBC\xC3\x9F");
+    EXPECT_EQ(parsedRowAttribute(file, "TRAPS"), kTrapsRead);
 }
 
 struct LayoutCase {

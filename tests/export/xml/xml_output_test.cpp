@@ -27,13 +27,16 @@ const EncodingCase kEncodingCases[] = {
     {"AllFiveTogether", "<\"&'>", "&lt;&quot;&amp;&apos;&gt;", "&lt;&quot;&amp;&apos;&gt;"},
     {"AlreadyAnEntity", "&amp;", "&amp;amp;", "&amp;amp;"},
     {"UmlautE4", "K\xE4se", "K\xE4se", "K&#xE4;se"},
-    {"Byte80", "\x80", "\x80", "&#x80;"},
+    {"Byte80IsTheEuroSign", "\x80", "&#8364;", "&#8364;"},
+    {"QuotesAndDashOfWindows1252", "\x84x\x93 \x96", "&#8222;x&#8220; &#8211;", "&#8222;x&#8220; &#8211;"},
+    {"UndefinedByte9DKeepsItsCode", "\x9D", "&#157;", "&#157;"},
     {"ByteFF", "\xFF", "\xFF", "&#xFF;"},
     {"ByteA0", "\xA0", "\xA0", "&#xA0;"},
     {"Byte7FStays", "\x7F", "\x7F", "\x7F"},
-    {"NulStays", "a\0b"s, "a\0b"s, "a\0b"s},
-    {"ControlBytesStay", "\x01\x08\x0B\x0C\x1F", "\x01\x08\x0B\x0C\x1F", "\x01\x08\x0B\x0C\x1F"},
-    {"TabCrLfStay", "a\tb\rc\nd", "a\tb\rc\nd", "a\tb\rc\nd"},
+    {"NulBecomesTheReplacementCharacter", "a\0b"s, "a&#65533;b", "a&#65533;b"},
+    {"ControlBytesBecomeTheReplacementCharacter", "\x01\x08\x0B\x0C\x1F",
+     "&#65533;&#65533;&#65533;&#65533;&#65533;", "&#65533;&#65533;&#65533;&#65533;&#65533;"},
+    {"TabCrLfBecomeReferences", "a\tb\rc\nd", "a&#9;b&#13;c&#10;d", "a&#9;b&#13;c&#10;d"},
     {"HighByteNextToEntity", "\xE4&\xF6", "\xE4&amp;\xF6", "&#xE4;&amp;&#xF6;"},
     {"MarkupAtBothEnds", "<x>", "&lt;x&gt;", "&lt;x&gt;"},
 };
@@ -55,13 +58,46 @@ TEST_P(XmlTextEncodingTest, NoEncodingWritesTheBytesAsTheyAre) {
 INSTANTIATE_TEST_SUITE_P(Bytes, XmlTextEncodingTest, testing::ValuesIn(kEncodingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(XmlTextEncoding, EveryHighByteBecomesItsUpperCaseHexReference) {
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+TEST(XmlTextEncoding, EveryByteFromA0BecomesItsUpperCaseHexReferenceUnderFullEncoding) {
+    for (int byte = 0xA0; byte <= 0xFF; ++byte) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "&#x%02X;", byte);
         EXPECT_EQ(encodeXmlText(std::string(1, static_cast<char>(byte)), XmlTextEncoding::Full),
                   hex)
             << "byte " << byte;
+    }
+}
+
+// The packet declared ISO-8859-1 but carried the Windows-1252 bytes 0x80-0x9F,
+// so a parser read the euro sign and the typographic quotes as C1 controls.
+TEST(XmlTextEncoding, Windows1252AdditionsAreWrittenAsTheirCharacters) {
+    const std::pair<int, const char*> cases[] = {
+        {0x80, "&#8364;"}, {0x81, "&#129;"},  {0x82, "&#8218;"}, {0x8A, "&#352;"},
+        {0x8D, "&#141;"},  {0x8F, "&#143;"},  {0x90, "&#144;"},  {0x91, "&#8216;"},
+        {0x94, "&#8221;"}, {0x97, "&#8212;"}, {0x99, "&#8482;"}, {0x9D, "&#157;"},
+        {0x9F, "&#376;"},
+    };
+    for (const auto& [byte, reference] : cases) {
+        for (XmlTextEncoding encoding : {XmlTextEncoding::Entity, XmlTextEncoding::Full})
+            EXPECT_EQ(encodeXmlText(std::string(1, static_cast<char>(byte)), encoding), reference)
+                << "byte " << byte;
+    }
+}
+
+// Control bytes passed through raw, and every XML parser rejected the file.
+TEST(XmlTextEncoding, NoEncodedTextHoldsAByteAParserRejectsOrReadsOtherwise) {
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    for (XmlTextEncoding encoding : {XmlTextEncoding::Entity, XmlTextEncoding::Full}) {
+        const std::string encoded = encodeXmlText(every, encoding);
+        for (const unsigned char c : encoded) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x80 && c <= 0x9F))
+                << "raw byte " << static_cast<int>(c) << " under encoding "
+                << static_cast<int>(encoding);
+            EXPECT_TRUE(c != '<' && c != '"') << "raw markup under encoding "
+                                             << static_cast<int>(encoding);
+        }
     }
 }
 
