@@ -95,13 +95,16 @@ TEST_F(BatchMode, UnreadablePriceListIsAccessDenied) {
     EXPECT_FALSE(fs::exists(file("out.csv")));
 }
 
-// The spreadsheet refuses to save a .xls workbook with more rows than BIFF8
-// holds; the exporter records that error, and the old file must stay.
+// A .xls workbook cannot hold more rows than BIFF8 holds; the exporter
+// records that error before it sends a row (it was found only at the save,
+// and said as a cell address), and the old file must stay.
 TEST_F(BatchMode, RecordedExportErrorKeepsTheOldFile) {
     writePriceListFile(file("big.txt"), 65536, 5, false);
     writeFile(file("out.xls"), "old workbook");
     const ProgramResult result = run({"--export", "out.xls", "big.txt"});
-    expectOneErrorLine(result, kFailure, "export to out.xls failed: ");
+    expectOneErrorLine(result, kFailure,
+                       "export to out.xls failed: The table has 65,536 rows; an .xls sheet holds "
+                       "65,535 besides the title row: choose Excel 2007 (*.xlsx) or CSV");
     EXPECT_EQ(readFile(file("out.xls")), "old workbook");
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"big.txt", "home", "out.xls"}));
 }

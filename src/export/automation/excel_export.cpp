@@ -2,6 +2,9 @@
 
 #include "builtin_servers.h"
 #include "excel_address.h"
+#include "excel_sheet_limits.h"
+#include "db/data_set.h"
+#include "export/export_error.h"
 #include "ole_server_connection.h"
 
 #include <cstdint>
@@ -42,6 +45,17 @@ OleVariant TDBGridExcelExport::cellValue(std::optional<FieldValue> value) {
 }
 
 bool TDBGridExcelExport::generateOutput() {
+    // A table larger than the sheet is refused before the server is started
+    // or any row sent: the user learns it at once and in words.
+    try {
+        const std::uint64_t rows = static_cast<std::uint64_t>(dataSet().recordCount());
+        if (std::optional<std::string> message = excelRowLimitMessage(fileName(), rows))
+            throw EExportDBGridException(*message);
+    } catch (...) {
+        m_server = OleVariant();
+        handleExportError();
+        return false;
+    }
     m_reusedInstance = true;
     try {
         OleServerConnection connection = attachOrStartOleServer(*m_registry, excelProgId);

@@ -32,6 +32,10 @@
 //
 // Errors (every one but call 8's goes through handleExportError(), so
 // hadError() is set):
+//   - a table with more rows than a sheet of the target's format holds
+//     (excel_sheet_limits.h): checked first, before a server is reached; the
+//     run returns false with a message that names both counts and the format
+//     to choose instead, and writes nothing;
 //   - no server can be reached: the run returns false and writes nothing; an
 //     existing target file stays as it was;
 //   - one value (reading the field or call 7): the run returns false, nothing

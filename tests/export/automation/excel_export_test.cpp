@@ -4,6 +4,7 @@
 
 #include "excel_address.h"
 #include "excel_export.h"
+#include "excel_sheet_limits.h"
 #include "grid/price_list_grid.h"
 #include "office_export_test_support.h"
 
@@ -504,6 +505,80 @@ TEST_P(ExcelExportTest, NoServerFailsTheRunKeepsTheTargetAndRecordsTheError) {
         exporter->setSilent(false);
         EXPECT_THROW(exporter->run(), EOleError);
     }
+}
+
+} // namespace
+
+namespace {
+
+// --- Rows a sheet holds -------------------------------------------------------------
+
+TEST(ExcelSheetLimits, FormatFollowsTheExtensionAsTheServerSavesIt) {
+    const std::pair<const char*, ExcelFileFormat> cases[] = {
+        {"/tmp/a.xls", ExcelFileFormat::Xls},   {"/tmp/a.XLS", ExcelFileFormat::Xls},
+        {"/tmp/a.xlsx", ExcelFileFormat::Xlsx}, {"/tmp/a.xls.bak", ExcelFileFormat::Xlsx},
+        {"/tmp/x.xls/a", ExcelFileFormat::Xlsx}, {"a", ExcelFileFormat::Xlsx},
+    };
+    for (const auto& [name, format] : cases)
+        EXPECT_EQ(excelFileFormat(name), format) << name;
+}
+
+TEST(ExcelSheetLimits, MessageNamesBothCountsAndWhatToChoose) {
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::uint64_t rows;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        {"xls full", "/d/p.xls", 65535, std::nullopt},
+        {"xls one more", "/d/p.xls", 65536,
+         "The table has 65,536 rows; an .xls sheet holds 65,535 besides "
+         "the title row: choose Excel 2007 (*.xlsx) or CSV"},
+        {"xlsx full", "/d/p.xlsx", 1048575, std::nullopt},
+        {"xlsx over", "/d/p.xlsx", 1048580,
+         "The table has 1,048,580 rows; an .xlsx sheet holds 1,048,575 "
+         "besides the title row: choose CSV"},
+        {"empty table", "/d/p.xls", 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(excelRowLimitMessage(c.fileName, c.rows), c.message) << c.name;
+}
+
+TEST(ExcelSheetLimits, GroupedThousands) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {65535, "65,535"}, {1048576, "1,048,576"},
+        {12345678901, "12,345,678,901"}};
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(groupedThousands(n), text);
+}
+
+// One row too many for .xls was found only by the server at the end, after
+// every cell had been sent, and said as a cell address: now the run refuses
+// before it reaches a server.
+TEST_F(OfficeExportFixtureTest, TableLargerThanAnXlsSheetIsRefusedBeforeAnyCall) {
+    createTable("NAME:$4", [](TDataSet& table) {
+        auto field = std::make_unique<TStringField>(4);
+        field->setFieldName("NAME");
+        table.addField(std::move(field));
+    });
+    grid().addColumn("NAME");
+    for (int i = 0; i < 65536; ++i)
+        appendRow({"r"});
+    writeFile(file("out.xls"), "old");
+    auto exporter = makeExporter<TDBGridExcelExport>("out.xls");
+
+    EXPECT_FALSE(exporter->run());
+
+    EXPECT_EQ(exporter->lastExceptionMessage(),
+              "The table has 65,536 rows; an .xls sheet holds 65,535 "
+              "besides the title row: choose Excel 2007 (*.xlsx) or CSV");
+    EXPECT_TRUE(server.logLines().empty()) << "no server call before the check";
+    EXPECT_EQ(readFile(file("out.xls")), "old");
+
+    // The same table fits an .xlsx sheet.
+    auto xlsx = makeExporter<TDBGridExcelExport>("out.xlsx");
+    EXPECT_TRUE(xlsx->run()) << xlsx->lastExceptionMessage();
 }
 
 } // namespace
