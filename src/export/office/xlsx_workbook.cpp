@@ -3,6 +3,7 @@
 #include "base/windows1252.h"
 
 #include "spreadsheet_file.h"
+#include "xlsx_text_escape.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ int XlsxWorkbook::writeCell(const SpreadsheetCellView& cell) {
         return worksheet_write_number(m_sheet, row, column, cell.number, nullptr);
     case SpreadsheetCellKind::String:
         windows1252::toUtf8(cell.text, m_utf8);
+        escapeXlsxLiteralEscapes(m_utf8);
         return worksheet_write_string(m_sheet, row, column, m_utf8.c_str(), nullptr);
     }
     return LXW_NO_ERROR;

@@ -10,6 +10,9 @@ Output, one item a line, cells in row order:
   orientation portrait|landscape
 xls-corners prints "extent ROWS COLUMNS" and the first and the last cell only;
 xlsx-parts prints "part NAME SHA1" for each part of the zip but docProps/core.xml.
+xlsx-hex prints "cell ROW COLUMN HEX" for each text cell, HEX the UTF-8 bytes of
+the text after the format's _xHHHH_ escapes are decoded (openpyxl hands inline
+strings over as written, escapes included; a spreadsheet decodes them).
 Rows and columns are 1-based. Exit status 3 when the reader module is missing.
 """
 import sys
@@ -23,8 +26,25 @@ def main():
         read_xls_corners(path)
     elif kind == "xlsx-parts":
         read_xlsx_parts(path)
+    elif kind == "xlsx-hex":
+        read_xlsx_hex(path)
     else:
         read_xls(path)
+
+
+def read_xlsx_hex(path):
+    try:
+        import openpyxl
+    except ImportError:
+        sys.exit(3)
+    import re
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+    sheet = openpyxl.load_workbook(path).active
+    for row in sheet.iter_rows():
+        for cell in row:
+            if isinstance(cell.value, str):
+                text = escape.sub(lambda m: chr(int(m.group(1), 16)), cell.value)
+                print("cell %d %d %s" % (cell.row, cell.column, text.encode("utf-8").hex()))
 
 
 def read_xlsx(path):

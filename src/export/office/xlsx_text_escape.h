@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// The cell texts of an .xlsx sheet are of the format's string type, in which
+// "_xHHHH_" (an underscore, x, four hexadecimal digits, an underscore) stands
+// for the character U+HHHH: a reader shows "_x0041_" as "A". A text that
+// holds such a sequence literally keeps it only when its first underscore is
+// itself written escaped, as "_x005F_" (the code of the underscore):
+//
+//   text            written
+//   _x0041_         _x005F_x0041_
+//   _x0041_x0042_   _x005F_x0041_x005F_x0042_  (the closing underscore of the
+//                                              first opens the second)
+//   _X0041_         _x005F_X0041_              (either case of x and digits)
+//   _x004G_, _x41_  unchanged                  (no escape sequence)
+//
+// Control characters are escaped by libxlsxwriter itself after this step
+// (0x01 as _x0001_); it does not escape literal sequences.
+
+// Escapes, in place, the underscore that opens every _xHHHH_ in utf8.
+void escapeXlsxLiteralEscapes(std::string& utf8);
