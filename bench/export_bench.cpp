@@ -2,7 +2,14 @@
 // through the price-list grid to CSV, HTML and XML, and prints for each
 // format the seconds and the peak memory above the loaded table.
 //
-//   bench_export [ROWS [FORMATS]]     FORMATS: any of "csv,html,xml" (default all)
+//   bench_export [ROWS [FORMATS]]     FORMATS: any of "csv,html,xml,replace"
+//                                     (default "csv,html,xml")
+//
+// "replace" runs the CSV export twice, first to a new file and then over that
+// file: a new target is renamed without waiting for the disk, a replaced one
+// is synced first (so that a crash leaves the old or the new file, never an
+// empty one); the difference is the price of that sync. The files go to
+// $TMPDIR (or /tmp): point it at a disk, since a sync on tmpfs costs nothing.
 //
 // Targets: CSV < 1.0 s, HTML < 1.5 s, XML < 2.0 s; peak memory above the
 // table < 200 MB for CSV and HTML, < 600 MB for XML.
@@ -57,7 +64,8 @@ double cpuSeconds() {
 }
 
 void runFormat(const char* name, TCustomDBGridExport& exporter, TDBGrid& grid,
-               const std::string& fileName, double targetSeconds, long targetMiB) {
+               const std::string& fileName, double targetSeconds, long targetMiB,
+               bool keepFile = false) {
     exporter.setGrid(&grid);
     exporter.setFileName(fileName);
     const bool peakReset = resetPeakRss();
@@ -70,12 +78,13 @@ void runFormat(const char* name, TCustomDBGridExport& exporter, TDBGrid& grid,
     const double cpu = cpuSeconds() - cpuStart;
     const long peak = statusKiB("VmHWM");
     const auto bytes = fs::exists(fileName) ? fs::file_size(fileName) : 0;
-    std::printf("%-5s %s  %.3f s (cpu %.3f s, target < %.1f s)  peak above table %.1f MB%s"
+    std::printf("%-12s %s  %.3f s (cpu %.3f s, target < %.1f s)  peak above table %.1f MB%s"
                 " (target < %ld MB)  file %.1f MB\n",
                 name, ok ? "ok    " : "FAILED", seconds, cpu, targetSeconds,
                 (peak - rssBefore) / 1024.0, peakReset ? "" : " (peak not reset)", targetMiB,
                 bytes / 1e6);
-    fs::remove(fileName);
+    if (!keepFile)
+        fs::remove(fileName);
 }
 
 } // namespace
@@ -123,6 +132,13 @@ int main(int argc, char** argv) {
     if (wanted("xml")) {
         TDBGridXMLExport xml(&window);
         runFormat("XML", xml, grid, (dir / "out.xml").string(), 2.0, 600);
+    }
+    if (wanted("replace")) {
+        TDBGridCSVExport csv(&window);
+        csv.setExportSeparator(TExportSeparator::esComma);
+        const std::string target = (dir / "replaced.csv").string();
+        runFormat("CSV new", csv, grid, target, 1.0, 200, true);
+        runFormat("CSV replace", csv, grid, target, 1.0, 200);
     }
     table.close();
     fs::remove_all(dir);

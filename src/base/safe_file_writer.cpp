@@ -91,7 +91,12 @@ SafeFileWriter::SafeFileWriter(std::string target, SafeFileOptions options)
             return;
         }
     }
-    m_mode = exists && S_ISREG(info.st_mode) ? (info.st_mode & 07777) : newFileMode();
+    m_replacesFile = exists && S_ISREG(info.st_mode);
+    m_mode = m_replacesFile ? (info.st_mode & 07777) : newFileMode();
+    if (m_replacesFile) {
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    }
 
     const std::string directory = directoryOf(m_finalPath);
     if (options.createDirectories) {
@@ -186,8 +191,12 @@ void SafeFileWriter::commit() {
         if (m_fd < 0)
             fail(Stage::Write, errno);
     }
-    if (m_syncBeforeRename && ::fsync(m_fd) != 0)
+    if (syncsBeforeRename() && ::fsync(m_fd) != 0)
         fail(Stage::Write, errno);
+    if (m_replacesFile)
+        keepOwner();
+    // After the owner: a change of owner clears the set-user-ID and
+    // set-group-ID bits.
     if (::fchmod(m_fd, m_mode) != 0)
         fail(Stage::Write, errno);
     const int fd = m_fd;
@@ -198,6 +207,22 @@ void SafeFileWriter::commit() {
         fail(Stage::Replace, errno);
     m_tempPath.clear();
     m_committed = true;
+}
+
+// Gives the new file the replaced file's owner and group, as far as the
+// process may: without the right to give the owner, the group alone is
+// tried (a group the user belongs to); without that either, the file stays
+// the process's own, as any new file would.
+void SafeFileWriter::keepOwner() noexcept {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return;
+    if (info.st_uid == m_owner && info.st_gid == m_group)
+        return;
+    if (::fchown(m_fd, m_owner, m_group) == 0)
+        return;
+    if (info.st_gid != m_group)
+        ::fchown(m_fd, static_cast<uid_t>(-1), m_group);
 }
 
 void SafeFileWriter::fail(SafeFileError::Stage stage, int errorNumber) {

@@ -12,8 +12,15 @@
 // or one whose write failed, removes its temporary file.
 //
 // The committed file keeps the permission bits of the file it replaces, or
-// gets 0666 less the umask when the target is new. A target that is a
-// symbolic link stays one: the file it points to is replaced.
+// gets 0666 less the umask when the target is new. It also keeps the
+// replaced file's owner and group when the process may give them (root may;
+// another user keeps a group it belongs to, and otherwise the new file is
+// its own). A target that is a symbolic link stays one: the file it points
+// to is replaced.
+//
+// A file that replaces an existing one is always on the disk before the
+// rename, so that a crash or power loss right after it leaves either the old
+// or the new file, never an empty one.
 //
 // Errors throw SafeFileError, which names the target as given, the stage
 // that failed and the errno; callers translate it into their own messages.
@@ -60,10 +67,11 @@ struct SafeFileOptions {
     // write() collects up to this many bytes before it passes them to the
     // file; 0 writes through at once.
     std::size_t bufferSize = 0;
-    // commit() waits until the new file is on the disk before it renames it
-    // over the target, so that a crash right after the save cannot leave an
-    // empty target. Streamed exports of hundreds of megabytes turn it off:
-    // the wait would cost them more than the export itself.
+    // commit() waits until a new target is on the disk before it gives it
+    // its name. Streamed exports turn this off: a crash then loses at worst
+    // a file that did not exist before. A file that replaces an existing one
+    // is synced whatever this says (an empty target where the old file was
+    // would lose data).
     bool syncBeforeRename = true;
 };
 
@@ -95,14 +103,20 @@ public:
     // Stage::Write when the close fails.
     void releaseDescriptor();
 
-    // Flushes, syncs to disk, gives the file its permission bits and
-    // renames it over the target. Throws Stage::Write or Stage::Replace and
+    // True when commit() syncs the file before the rename: asked for, or an
+    // existing file is replaced.
+    bool syncsBeforeRename() const { return m_syncBeforeRename || m_replacesFile; }
+
+    // Flushes, syncs to disk (see syncsBeforeRename), gives the file the
+    // replaced file's owner and group and its permission bits, and renames
+    // it over the target. Throws Stage::Write or Stage::Replace and
     // leaves the target as it was. REQUIRES: called at most once.
     void commit();
 
 private:
     void flush();
     void writeThrough(const char* data, std::size_t size);
+    void keepOwner() noexcept;
     // Removes the temporary file, then throws.
     [[noreturn]] void fail(SafeFileError::Stage stage, int errorNumber);
     void discard() noexcept;
@@ -111,6 +125,9 @@ private:
     std::string m_finalPath;
     std::string m_tempPath;
     unsigned m_mode = 0;       // permission bits of the committed file
+    bool m_replacesFile = false; // an existing regular file is replaced
+    unsigned m_owner = 0;      // the replaced file's owner and group
+    unsigned m_group = 0;
     int m_fd = -1;
     std::size_t m_bufferSize = 0;
     bool m_syncBeforeRename = true;

@@ -7,10 +7,23 @@
 //                   extendedHeaderInfo(); not a row
 //   other lines     one row each, in the CSV syntax of csv_line.h, at most
 //                   2046 characters ("CSV string is too long: %s..." beyond)
+//   ">>EnquoteBackslash"
+//                   right after the header (first when there is none): the
+//                   rows' quoted cells use backslash escapes, and the table
+//                   opens with enquoteBackslash() on. Written by a save while
+//                   the table is in that mode, since such rows read back
+//                   only in it (the value a\b, stored as "a\\b", would read
+//                   as a\\b in the normal mode). A file without the line
+//                   loads in the mode the table is set to, as files of
+//                   older versions always did.
 //   ">>" lines      special lines: handed to OnSpecialData with their 0-based
 //                   index in the file (header included); not rows, and not
 //                   written back
 //   empty lines     skipped
+//   a zero byte     ends the text (working_file.h); the line it stands in is
+//                   still measured to its line end, so that a long line cut
+//                   by it fails as too long instead of loading shortened (a
+//                   save would then drop the rest of the file)
 // Rows keep file order. A save writes the header (when hasHeaderRow()) and
 // every row's line; it goes through a temporary file that replaces the old
 // file only when complete, so a failed save leaves the old file and the rows
@@ -28,6 +41,12 @@ namespace {
 constexpr std::size_t kMaxFileLineLength = 2046;
 constexpr std::size_t kTooLongShownCharacters = 40;
 constexpr int kMinBackupCount = 10;
+constexpr std::string_view kBackslashModeLine = ">>EnquoteBackslash";
+
+[[noreturn]] void throwTooLong(std::string_view text) {
+    throw ECsvDataSetError("CSV string is too long: " +
+                           std::string(text.substr(0, kTooLongShownCharacters)) + "...");
+}
 } // namespace
 
 std::string TCustomCsvDataSet::getFileName() const {
@@ -87,8 +106,8 @@ void TCustomCsvDataSet::internalOpen() {
         bound = true;
         m_emptyRowText.assign(m_columns.empty() ? 0 : m_columns.size() - 1, m_separator);
         m_currentRow = kBeforeFirst;
-        if (haveFirstLine)
-            loadWorkingFile(firstLine, true, *reader);
+        if (reader)
+            loadWorkingFile(firstLine, haveFirstLine, *reader);
         m_cursorOpen = true;
     } catch (...) {
         m_openFirstLine = nullptr;
@@ -112,6 +131,11 @@ void TCustomCsvDataSet::loadWorkingFile(const std::string& firstLine, bool haveF
         haveLine = reader.nextLine(line);
         index = 1;
     }
+    if (haveLine && line == kBackslashModeLine) {
+        m_enquoteBackslash = true;
+        haveLine = reader.nextLine(line);
+        ++index;
+    }
 
     // Columns that the header lacked get an empty cell behind every line.
     const std::string added(static_cast<std::size_t>(m_addedHeaderColumns), m_separator);
@@ -132,12 +156,15 @@ void TCustomCsvDataSet::loadWorkingFile(const std::string& firstLine, bool haveF
             text = padded;
         }
         if (text.size() > kMaxFileLineLength)
-            throw ECsvDataSetError("CSV string is too long: " +
-                                   std::string(text.substr(0, kTooLongShownCharacters)) + "...");
+            throwTooLong(text);
         CsvRow row = CsvRow::fromLine(text, m_separator, m_enquoteBackslash, true, &m_rowArena);
         row.setLoadPosition(position);
         m_rows.push_back(std::move(row));
     }
+    // The line a zero byte cut (the last one read, or one that began with
+    // it and gave no line) is refused when it was too long as a whole.
+    if (reader.zeroCutLineLength() + added.size() > kMaxFileLineLength)
+        throwTooLong(reader.zeroCutLineStart());
 }
 
 void TCustomCsvDataSet::processCsvHeaderRow() {
@@ -200,6 +227,8 @@ void TCustomCsvDataSet::saveRowsToFile(const std::string& path) {
         else
             writer.writeLine(columnNamesLine());
     }
+    if (m_enquoteBackslash)
+        writer.writeLine(kBackslashModeLine);
     for (const CsvRow& row : m_rows)
         writer.writeLine(row.lineText());
     writer.commit();

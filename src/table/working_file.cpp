@@ -88,9 +88,20 @@ bool WorkingFileReader::nextLine(std::string_view& line) {
         m_pos += n + 1;
         if (end == '\0') {
             m_finished = true;
-            if (n == 0 && !haveCarry)
+            // The kept part is copied first: measuring the rest of the line
+            // refills the buffer.
+            if (haveCarry)
+                appendKept(begin, n);
+            else
+                m_carry.assign(begin, std::min(n, kMaxKeptLineLength));
+            m_zeroCutLine = m_carry;
+            m_zeroCutLength = m_carry.size() + 1 + measureRestOfLine(m_carry.size() + 1);
+            if (m_zeroCutLine.empty())
                 return false;
-        } else if (end == '\r') {
+            line = m_zeroCutLine;
+            return true;
+        }
+        if (end == '\r') {
             m_skipLineFeed = true;
         }
         if (haveCarry) {
@@ -100,6 +111,25 @@ bool WorkingFileReader::nextLine(std::string_view& line) {
             line = std::string_view(begin, n);
         }
         return true;
+    }
+}
+
+std::size_t WorkingFileReader::measureRestOfLine(std::size_t lengthSoFar) {
+    std::size_t rest = 0;
+    for (;;) {
+        if (lengthSoFar + rest > kMaxKeptLineLength)
+            return rest;
+        if (m_pos == m_end && !fill())
+            return rest;
+        const char* begin = m_buffer.data() + m_pos;
+        const std::size_t available = m_end - m_pos;
+        std::size_t n = 0;
+        while (n < available && begin[n] != '\n' && begin[n] != '\r')
+            ++n;
+        rest += n;
+        m_pos += n;
+        if (n < available)
+            return rest;
     }
 }
 

@@ -12,7 +12,9 @@
 // The working file is a text file of lines, one byte per character, no
 // byte-order mark:
 //   reading  a line ends at CR, LF or CR LF; the last line needs no line end;
-//            a zero byte ends the text (nothing after it is read)
+//            a zero byte ends the text (no line after it is read; the line
+//            it stands in is measured to its line end, see
+//            zeroCutLineLength)
 //   writing  every line, the last included, ends with CR LF
 // What the lines mean (header, rows, ">>" special lines) is the table's
 // business (csv_data_set_file.cpp).
@@ -68,11 +70,25 @@ public:
     // The view is valid until the next call. Throws EFOpenError on a read error.
     bool nextLine(std::string_view& line);
 
+    // Once a zero byte ended the text: the length of the line it stands in,
+    // counted from the line's start to its line end (or the end of the
+    // file) with the zero byte and whatever follows it; counting stops a
+    // little past kMaxKeptLineLength. 0 while no zero byte was met. A line
+    // that a zero byte cut is reported by nextLine() as the text before the
+    // byte (no line at all when the byte starts it).
+    std::size_t zeroCutLineLength() const { return m_zeroCutLength; }
+    // The text before that zero byte (at most kMaxKeptLineLength characters).
+    std::string_view zeroCutLineStart() const { return m_zeroCutLine; }
+
 private:
     // Refills the buffer; false at the end of the file.
     bool fill();
     // Appends to m_carry what still fits below kMaxKeptLineLength.
     void appendKept(const char* begin, std::size_t count);
+    // Reads past the rest of the current line up to its line end (not taken)
+    // or the end of the file; returns the number of bytes passed, stopping
+    // once lengthSoFar + that number exceeds kMaxKeptLineLength.
+    std::size_t measureRestOfLine(std::size_t lengthSoFar);
 
     std::string m_path;
     int m_fd = -1;
@@ -82,6 +98,8 @@ private:
     std::string m_carry;         // the start of a line that crosses a refill
     bool m_skipLineFeed = false; // the last line ended with CR; drop a LF that follows
     bool m_finished = false;     // end of file or a zero byte reached
+    std::string m_zeroCutLine;   // see zeroCutLineStart()
+    std::size_t m_zeroCutLength = 0;
 };
 
 // Writes the working file in one piece through SafeFileWriter: the bytes go

@@ -2,14 +2,44 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+// Every fsync of this test program passes through here and leaves the name of
+// the file it synced, so that a test can see which files reached the disk
+// and in which state their target was at that moment.
+namespace {
+struct SyncRecord {
+    std::string path;          // the synced file, as /proc names it
+    std::string targetContent; // the target's bytes at the time of the sync
+};
+std::vector<SyncRecord> g_syncs;
+std::string g_watchedTarget; // whose content each sync records
+} // namespace
+
+extern "C" int fsync(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t length = ::readlink(link, path, sizeof path - 1);
+    SyncRecord record;
+    record.path.assign(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (!g_watchedTarget.empty()) {
+        std::ifstream in(g_watchedTarget, std::ios::binary);
+        record.targetContent.assign(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
+    }
+    g_syncs.push_back(std::move(record));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -166,6 +196,112 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"ReplacedExecutableStaysExecutable", 0750, 022, 0750},
                     ModeCase{"NewFileWithUmask022", 0, 022, 0644},
                     ModeCase{"NewFileWithUmask027", 0, 027, 0640}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- owner and group -----------------------------------------------------------
+
+struct OwnerCase {
+    const char* name;
+    bool released; // another library writes the temporary file by its path
+};
+
+class SafeFileWriterOwner : public testing::TestWithParam<OwnerCase> {};
+
+// Regression: replacing a file made it the process's own, so that a
+// nobody:nogroup target became root:root after an export by root.
+TEST_P(SafeFileWriterOwner, ReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    TempDir dir;
+    const std::string target = dir.file("out.csv");
+    writeFile(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 02750), 0);
+    {
+        SafeFileWriter file(target);
+        if (GetParam().released) {
+            file.releaseDescriptor();
+            ::unlink(file.tempPath().c_str());
+            writeFile(file.tempPath(), "new");
+        } else {
+            file.write("new");
+        }
+        file.commit();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNogroup);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(02750)) << "the set-group-ID bit survives the chown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SafeFileWriterOwner,
+                         testing::Values(OwnerCase{"WrittenThroughTheWriter", false},
+                                         OwnerCase{"WrittenByAnotherLibrary", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileWriter, NewFileBelongsToTheProcess) {
+    TempDir dir;
+    SafeFileWriter file(dir.file("new.csv"));
+    file.write("x");
+    file.commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("new.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_gid, ::getegid());
+}
+
+// ---- sync before the rename -----------------------------------------------------
+
+struct SyncCase {
+    const char* name;
+    bool targetExists;
+    bool syncBeforeRename; // the option as a streamed export sets it
+    bool expectSync;
+};
+
+class SafeFileWriterSync : public testing::TestWithParam<SyncCase> {};
+
+// Regression: the streamed exports (CSV, HTML, XML) turned the sync off also
+// when they replaced a file, so that after a power loss the target could be
+// empty where the old file had been.
+TEST_P(SafeFileWriterSync, ReplacingAFileSyncsTheNewOneBeforeTheRename) {
+    const SyncCase& c = GetParam();
+    TempDir dir;
+    const std::string target = dir.file("out.csv");
+    if (c.targetExists)
+        writeFile(target, "old rows");
+    SafeFileOptions options;
+    options.syncBeforeRename = c.syncBeforeRename;
+    SafeFileWriter file(target, options);
+    EXPECT_EQ(file.syncsBeforeRename(), c.expectSync);
+    const std::string tempPath = file.tempPath();
+    file.write("new rows");
+    g_syncs.clear();
+    g_watchedTarget = target;
+    file.commit();
+    g_watchedTarget.clear();
+    const auto synced = std::find_if(g_syncs.begin(), g_syncs.end(),
+                                     [&](const SyncRecord& r) { return r.path == tempPath; });
+    if (!c.expectSync) {
+        EXPECT_EQ(synced, g_syncs.end()) << "a new target was synced although not asked";
+    } else {
+        ASSERT_NE(synced, g_syncs.end()) << "the new file was not synced";
+        EXPECT_EQ(synced->targetContent, c.targetExists ? "old rows" : "")
+            << "the sync came after the rename";
+    }
+    EXPECT_EQ(readFile(target), "new rows");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeFileWriterSync,
+    testing::Values(SyncCase{"NewTargetWithoutSync", false, false, false},
+                    SyncCase{"NewTargetWithSync", false, true, true},
+                    SyncCase{"ExistingTargetWithoutSyncIsSyncedAnyway", true, false, true},
+                    SyncCase{"ExistingTargetWithSync", true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {

@@ -157,12 +157,30 @@ TEST(HostilePriceList, lineFeedInALaterLineKeepsEarlierBackslashesAsTheyWere) {
 
     EXPECT_EQ(prices.column("BEZEICHNUNG"), (Strings{"a\\b,c", "x\ny"}));
     EXPECT_TRUE(prices.table().enquoteBackslash());
-    // The working file is written in backslash form; a table in the same
-    // mode reads it back unchanged.
-    prices.table().close();
-    prices.reopen();
-    prices.table().setEnquoteBackslash(true);
-    EXPECT_EQ(prices.column("BEZEICHNUNG"), (Strings{"a\\b,c", "x\ny"}));
+    expectRowsSurviveReload(prices);
+}
+
+TEST(HostilePriceList, backslashModeSurvivesTheWorkingFileRoundTrip) {
+    // Regression: the table switched to backslash escapes (a CR LF list
+    // with a\b,c, then an LF-only list whose short line put an LF into a
+    // field), but the working file did not say so; a new table read it in
+    // the normal mode and showed a\\b,c.
+    PriceListTable prices;
+    const std::string crlf =
+        prices.dir().write("crlf.txt", trelmLine("4711", "a\\b,c") + "\r\n");
+    // Without a CR the whole file is one short line: its first LF stands
+    // inside the article number.
+    const std::string lf = prices.dir().write("lf.txt", "000000112\n34\n");
+    importFile(prices.table(), crlf, nullptr, '.');
+    importFile(prices.table(), lf, nullptr, '.');
+    ASSERT_TRUE(prices.table().enquoteBackslash()) << "the second list did not need escapes";
+    ASSERT_EQ(prices.column("BEZEICHNUNG").front(), "a\\b,c");
+    ASSERT_EQ(prices.column("NUMMER").back(), "12\n34");
+    expectRowsSurviveReload(prices);
+    EXPECT_TRUE(prices.table().enquoteBackslash());
+    // And once more: a table opened in backslash mode writes it again.
+    prices.table().setChanged(true);
+    expectRowsSurviveReload(prices);
 }
 
 } // namespace

@@ -159,5 +159,47 @@ TEST_F(HostileWorkingFile, rowBeginningWithTwoGreaterThanSignsSurvivesTheWorking
     EXPECT_EQ(std::get<std::string>(*table->fieldValueAt(0, table->fieldByName("BBN"))), ">>1");
 }
 
+// A zero byte ends the text, but the line it cuts is measured as a whole.
+struct ZeroCutCase {
+    const char* name;
+    std::string bytes;
+    std::string shownStart; // the text the error shows, before the zero byte
+};
+
+class HostileWorkingFileZeroCut : public HostileWorkingFile,
+                                  public testing::WithParamInterface<ZeroCutCase> {};
+
+// Regression: a long line that began with a NUL byte passed the length check
+// (it read as nothing), the text ended there, and the next save dropped it
+// and every line after it.
+TEST_P(HostileWorkingFileZeroCut, longLineCutByAZeroByteFailsAsTooLongAndTheFileStays) {
+    const ZeroCutCase& c = GetParam();
+    expectOpenFails<ECsvDataSetError>(c.bytes, "CSV string is too long: " + c.shownStart + "...");
+}
+
+std::string withZero(const std::string& before, std::size_t zeros, const std::string& after) {
+    return before + std::string(zeros, '\0') + after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileWorkingFileZeroCut,
+    testing::Values(
+        ZeroCutCase{"lineStartingWithAZeroByte",
+                    withZero("B1,4711\r\n", 1, std::string(3000, 'w') + "\r\nB2,4712\r\n"), ""},
+        ZeroCutCase{"fileStartingWithZeroBytes", withZero("", 3000, "\r\nB2,4712\r\n"), ""},
+        ZeroCutCase{"zeroByteInsideALongLine",
+                    withZero("B1,4711\r\nB2,", 1, std::string(3000, 'w') + "\r\nB3\r\n"), "B2,"},
+        ZeroCutCase{"zeroBytesToTheEndOfAHugeFile", withZero("B1,4711\r\n", 1 << 20, ""), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileWorkingFile, shortLineWithAZeroByteStillEndsTheText) {
+    // Within the length limit the zero byte keeps its meaning: the text ends.
+    writeWorkingFile(withZero("B1,4711\r\nB2,", 1, "junk\r\nB3,4713\r\n"));
+    auto table = priceListTable();
+    table->open();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(std::get<std::string>(*table->fieldValueAt(1, table->fieldByName("BBN"))), "B2");
+}
+
 } // namespace
 } // namespace robustness

@@ -159,6 +159,69 @@ TEST_F(WorkingFileTest, ReaderFindsLinesAcrossBufferRefills) {
     }
 }
 
+TEST_F(WorkingFileTest, ReaderMeasuresTheLineAZeroByteCutAcrossRefills) {
+    // "ab", a zero byte, 20 more bytes (zeros among them), then the line end.
+    const std::string contents = std::string("x\r\nab\0", 6) + std::string(10, 'c') +
+                                 std::string(10, '\0') + "\r\nnever read";
+    writeFile(m_file, contents);
+    for (std::size_t size : {64u, 7u, 1u}) {
+        WorkingFileReader reader(m_file, size);
+        std::vector<std::string> lines;
+        std::string_view line;
+        while (reader.nextLine(line))
+            lines.emplace_back(line);
+        EXPECT_EQ(lines, (std::vector<std::string>{"x", "ab"})) << "buffer size " << size;
+        EXPECT_EQ(reader.zeroCutLineLength(), 23u) << "buffer size " << size;
+        EXPECT_EQ(reader.zeroCutLineStart(), "ab");
+    }
+}
+
+TEST_F(WorkingFileTest, ReaderStopsMeasuringPastTheKeptLength) {
+    // A megabyte of zero bytes (a sparse hole, say) is not read to its end.
+    writeFile(m_file, std::string(1 << 20, '\0'));
+    WorkingFileReader reader(m_file, 4096);
+    std::string_view line;
+    EXPECT_FALSE(reader.nextLine(line));
+    EXPECT_GT(reader.zeroCutLineLength(), WorkingFileReader::kMaxKeptLineLength);
+    EXPECT_LT(reader.zeroCutLineLength(), WorkingFileReader::kMaxKeptLineLength + 8192);
+}
+
+TEST_F(WorkingFileTest, BackslashModeIsWrittenAfterTheHeaderAndReadBack) {
+    {
+        auto table = openOver(m_file, "A,B", "A,B\r\n", true);
+        table->append();
+        table->fieldByName("A").setAsString("a\\b,c");
+        table->fieldByName("B").setAsString("x\ny");
+        table->post();
+        ASSERT_TRUE(table->enquoteBackslash());
+        table->close();
+    }
+    EXPECT_EQ(readFile(m_file), "A,B\r\n>>EnquoteBackslash\r\n\"a\\\\b,c\",\"x\\ny\"\r\n");
+    TCsvDataSet table;
+    table.setCsvFieldDef("A,B");
+    table.setHasHeaderRow(true);
+    table.setFileName(m_file);
+    std::vector<std::string> special;
+    table.setOnSpecialData(
+        [&](TCustomCsvDataSet&, int, const std::string& line) { special.push_back(line); });
+    table.open();
+    EXPECT_TRUE(table.enquoteBackslash());
+    EXPECT_TRUE(special.empty()) << "the mode line went to the special-line event";
+    EXPECT_EQ(table.fieldByName("A").asString(), "a\\b,c");
+    EXPECT_EQ(table.fieldByName("B").asString(), "x\ny");
+}
+
+TEST_F(WorkingFileTest, FileWithoutTheModeLineLoadsInTheNormalMode) {
+    // Files of older versions: a backslash in a quoted cell is an ordinary
+    // character, and a normal table writes no mode line.
+    auto table = openOver(m_file, "A", "\"a\\b,c\"\r\n");
+    EXPECT_FALSE(table->enquoteBackslash());
+    EXPECT_EQ(table->fieldByName("A").asString(), "a\\b,c");
+    table->setChanged(true);
+    table->close();
+    EXPECT_EQ(readFile(m_file), "\"a\\b,c\"\r\n");
+}
+
 TEST_F(WorkingFileTest, LineOf2046CharactersLoads) {
     const std::string longest = "a," + std::string(2044, 'x');
     auto table = openOver(m_file, "A,B", longest + "\r\n");

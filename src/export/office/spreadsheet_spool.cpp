@@ -2,6 +2,8 @@
 
 #include "spreadsheet_workbook.h"
 
+#include "base/temporary_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -41,16 +43,17 @@ std::int32_t unzigzag(std::uint32_t value) {
     return static_cast<std::int32_t>((value >> 1) ^ (~(value & 1) + 1));
 }
 
-[[noreturn]] void throwSpoolError(const char* what) {
-    throw SpreadsheetError(std::string("Cannot ") + what +
-                           " the workbook's temporary spool file: " + std::strerror(errno));
+[[noreturn]] void throwSpoolError(const char* what, const std::string& directory = {}) {
+    throw SpreadsheetError(std::string("Cannot ") + what + " the workbook's temporary spool file" +
+                           (directory.empty() ? std::string() : " in " + directory) + ": " +
+                           std::strerror(errno));
 }
 
 } // namespace
 
 SpreadsheetSpool::~SpreadsheetSpool() {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void SpreadsheetSpool::append(const SpreadsheetCellView& cell) {
@@ -99,15 +102,16 @@ void SpreadsheetSpool::flushToListener() {
 // Moves the buffered records to the end of the temporary file.
 void SpreadsheetSpool::spill() {
     flushToListener();
-    if (!m_file) {
-        m_file = std::tmpfile();
-        if (!m_file)
-            throwSpoolError("create");
+    if (m_fd < 0) {
+        const std::string directory = m_directory.empty() ? temporaryDirectory() : m_directory;
+        m_fd = openAnonymousFile(directory);
+        if (m_fd < 0)
+            throwSpoolError("create", directory);
     }
     const char* data = m_buffer.data();
     std::size_t left = m_buffer.size();
     while (left > 0) {
-        ssize_t written = ::pwrite(fileno(m_file), data, left, static_cast<off_t>(m_fileSize));
+        ssize_t written = ::pwrite(m_fd, data, left, static_cast<off_t>(m_fileSize));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -125,7 +129,7 @@ void SpreadsheetSpool::readFile(std::uint64_t offset, std::size_t size, char* ou
     std::size_t done = 0;
     while (done < size) {
         ssize_t got =
-            ::pread(fileno(m_file), out + done, size - done, static_cast<off_t>(offset + done));
+            ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 // The spool: typed cells in strictly increasing (row, column) order, kept as
-// compact binary records in a byte buffer that moves to an anonymous
-// temporary file (std::tmpfile, deleted when closed) once it holds more than
-// kMemoryLimit bytes. The file never leaves this process, so numbers are
-// stored in host byte order.
+// compact binary records in a byte buffer that moves to a nameless temporary
+// file (openAnonymousFile: gone when closed, however the process ends) once it
+// holds more than kMemoryLimit bytes. The file is made in the spool's
+// directory, by default the temporary directory ($TMPDIR, else /tmp). The
+// file never leaves this process, so numbers are stored in host byte order.
 //
 // Record layout (one per cell):
 //   tag      1 byte   bits 0-1: kind (0 null, 1 int32, 2 double, 3 string);
@@ -41,7 +41,10 @@ class SpreadsheetSpool {
 public:
     static constexpr std::size_t kMemoryLimit = 4 << 20;
 
-    SpreadsheetSpool() = default;
+    // `directory`: where the temporary file goes; empty: temporaryDirectory()
+    // at the time the file is made.
+    explicit SpreadsheetSpool(std::string directory = {})
+        : m_directory(std::move(directory)) {}
     ~SpreadsheetSpool();
     SpreadsheetSpool(const SpreadsheetSpool&) = delete;
     SpreadsheetSpool& operator=(const SpreadsheetSpool&) = delete;
@@ -121,8 +124,9 @@ private:
     BlockListener m_listener;
     std::size_t m_handedOff = 0;  // bytes of m_buffer already handed to m_listener
     std::string m_buffer;         // records not yet in the file
-    std::FILE* m_file = nullptr;  // records spilled so far, or null
-    std::uint64_t m_fileSize = 0; // bytes in m_file
+    std::string m_directory;      // where the file is made; empty: temporaryDirectory()
+    int m_fd = -1;                // the file of the records spilled so far, or -1
+    std::uint64_t m_fileSize = 0; // bytes in the file
     std::uint64_t m_cellCount = 0;
     int m_lastRow = 0;
     int m_lastColumn = 0;

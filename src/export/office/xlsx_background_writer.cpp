@@ -3,10 +3,12 @@
 #include "spreadsheet_spool.h"
 #include "xlsx_workbook.h"
 
+#include "base/temporary_file.h"
+
 XlsxBackgroundWriter::XlsxBackgroundWriter(const SpreadsheetSpool& spool, std::uint64_t fileBytes)
     : m_spool(spool)
     , m_prefixBytes(fileBytes)
-    , m_workbook(std::make_unique<XlsxWorkbook>(std::string())) {
+    , m_workbook(std::make_unique<XlsxWorkbook>(temporaryDirectory())) {
     m_worker = std::thread([this] { run(); });
 }
 

@@ -36,8 +36,16 @@ XlsxWorkbook::XlsxWorkbook(const std::string& tempDirectory)
 }
 
 XlsxWorkbook::~XlsxWorkbook() {
-    if (m_workbook)
-        lxw_workbook_free(m_workbook);
+    if (!m_workbook)
+        return;
+    // Only workbook_close() closes the sheet's row data file; a workbook
+    // dropped unsaved (a failed export, a background writer not used) would
+    // keep it open, and its disk space taken, until the process ends.
+    if (m_sheet && m_sheet->optimize_tmpfile) {
+        std::fclose(m_sheet->optimize_tmpfile);
+        m_sheet->optimize_tmpfile = nullptr;
+    }
+    lxw_workbook_free(m_workbook);
 }
 
 int XlsxWorkbook::writeCell(const SpreadsheetCellView& cell) {

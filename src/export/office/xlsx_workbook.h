@@ -19,7 +19,8 @@ class SpreadsheetAtomicFile;
 class XlsxWorkbook {
 public:
     // `tempDirectory`: where libxlsxwriter keeps the sheet data until close
-    // ("" = the system's temporary directory). Throws SpreadsheetError when
+    // ("" = libxlsxwriter's choice, tmpfile() in /tmp whatever $TMPDIR says;
+    // callers pass a directory). Throws SpreadsheetError when
     // the workbook cannot be started.
     explicit XlsxWorkbook(const std::string& tempDirectory);
     // Frees the workbook; writes nothing unless close() ran.

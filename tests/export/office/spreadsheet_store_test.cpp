@@ -1,8 +1,12 @@
 #include "spreadsheet_spool.h"
 #include "spreadsheet_store.h"
+#include "spreadsheet_test_support.h"
 #include "spreadsheet_workbook.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <tuple>
 #include <vector>
 
@@ -186,6 +190,119 @@ TEST(SpreadsheetSpool, ReaderSeesCellsAppendedAfterEarlierReads) {
     EXPECT_EQ(read.integer, 3);
     EXPECT_FALSE(spool.acceptsNext(2, 1));
     EXPECT_TRUE(spool.acceptsNext(1, 2));
+}
+
+} // namespace
+
+namespace {
+
+// Sets $TMPDIR for the life of the object and restores the old value.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const std::string& directory) {
+        if (const char* old = std::getenv("TMPDIR"))
+            m_old = old;
+        ::setenv("TMPDIR", directory.c_str(), 1);
+    }
+    ~ScopedTmpdir() {
+        if (m_old.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+    }
+    ScopedTmpdir(const ScopedTmpdir&) = delete;
+    ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
+
+private:
+    std::string m_old;
+};
+
+// How many of this process's open descriptors name a file in `directory`
+// (a deleted or nameless file too: /proc shows where it was made).
+int descriptorsInto(const std::string& directory) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(directory + "/", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+std::size_t entryCount(const std::string& directory) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory))
+        ++count;
+    return count;
+}
+
+// Regression: the spool went to /tmp by std::tmpfile() whatever $TMPDIR said,
+// so with a small /tmp a big .xlsx/.xls export failed although $TMPDIR had
+// room.
+TEST(SpreadsheetSpool, SpillsIntoTmpdirWithoutLeavingAName) {
+    SpreadsheetTempDir tmpdir;
+    ScopedTmpdir scoped(tmpdir.path());
+    {
+        SpreadsheetWorkbook workbook;
+        for (int row = 1; row <= 20000; ++row)
+            for (int column = 1; column <= 4; ++column)
+                workbook.setCell(column, row, generated(column, row));
+        // The spool's file and the worksheet file of the background .xlsx
+        // writer both live in $TMPDIR, and neither has a name there.
+        EXPECT_GE(descriptorsInto(tmpdir.path()), 2);
+        EXPECT_EQ(entryCount(tmpdir.path()), 0u);
+        EXPECT_EQ(workbook.cell(3, 20000), generated(3, 20000));
+    }
+    EXPECT_EQ(descriptorsInto(tmpdir.path()), 0) << "a file stays open after the workbook";
+}
+
+TEST(SpreadsheetSpool, SpillsIntoTheDirectoryItWasGiven) {
+    SpreadsheetTempDir directory;
+    SpreadsheetSpool spool(directory.path());
+    SpreadsheetCellView cell;
+    cell.kind = SpreadsheetCellKind::String;
+    const std::string text(1000, 'x');
+    cell.text = text;
+    cell.column = 1;
+    for (int row = 1; spool.fileSize() == 0; ++row) {
+        cell.row = row;
+        spool.append(cell);
+    }
+    EXPECT_EQ(descriptorsInto(directory.path()), 1);
+    EXPECT_EQ(entryCount(directory.path()), 0u);
+    SpreadsheetSpool::Reader reader(spool);
+    SpreadsheetCellView read;
+    std::uint64_t count = 0;
+    bool allEqual = true;
+    while (reader.next(read)) {
+        ++count;
+        allEqual = allEqual && read.row == static_cast<int>(count) && read.text == text;
+    }
+    EXPECT_TRUE(allEqual);
+    EXPECT_EQ(count, spool.cellCount());
+}
+
+TEST(SpreadsheetSpool, MissingDirectoryFailsNamingIt) {
+    SpreadsheetTempDir directory;
+    const std::string missing = directory.file("gone");
+    SpreadsheetSpool spool(missing);
+    SpreadsheetCellView cell;
+    cell.kind = SpreadsheetCellKind::String;
+    const std::string text(1000, 'x');
+    cell.text = text;
+    cell.column = 1;
+    try {
+        for (int row = 1; row < 10000; ++row) {
+            cell.row = row;
+            spool.append(cell);
+        }
+        ADD_FAILURE() << "the spool spilled into a missing directory";
+    } catch (const SpreadsheetError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create the workbook's temporary spool file in " + missing +
+                      ": No such file or directory");
+    }
 }
 
 } // namespace
