@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/export_class.h"
+#include "session/program_exporters.h"
 
 #include <optional>
 #include <string>
@@ -25,11 +26,5 @@ inline constexpr const char* ExportDefaultExt = "doc";
 // The format of a filter index; nullopt for an index outside 1..5.
 std::optional<TExportFormat> exportFormatOfFilterIndex(int filterIndex);
 
-// The name of a format as the save dialog shows it ("MS Word", "HTML", ...).
-std::string exportFormatName(TExportFormat format);
-
-// The message of an export whose format has no exporter in this program.
-std::string exportNotAvailableMessage(TExportFormat format);
-
-// The exporters this program has, registered by format.
-TExportClassRegistry programExportClasses();
+// The exporters, their names and the message of a missing one come from
+// session/program_exporters.h.

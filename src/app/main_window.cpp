@@ -10,11 +10,8 @@
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
-#include "db/format_settings.h"
+#include "export/office/builtin_servers.h"
 #include "grid/font.h"
-#include "grid/price_list_grid.h"
-#include "import/price_list_table.h"
-#include "import/table_import_sink.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -27,7 +24,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #ifndef TRELM_VERSION
 #define TRELM_VERSION "0.0.0"
@@ -44,9 +40,6 @@ constexpr int kHeight = 480;
 constexpr int kStatusPanel0Width = 350;
 // Button face of the classic desktop colours.
 const QColor kButtonFace(0xD4, 0xD0, 0xC8);
-
-// The sort list applied when the table opens.
-constexpr const char* kInitialSort = "Nummer,Bezeichnung";
 
 // The title marker of a sort direction, indexed by SortAscending.
 constexpr std::array<TSortMarker, 2> kMarkerOfDirection = {TSortMarker::smDown, TSortMarker::smUp};
@@ -84,7 +77,10 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
         m_ownWaitCursor = std::make_unique<OverrideWaitCursor>();
         m_services.waitCursor = m_ownWaitCursor.get();
     }
-    m_exportClasses = m_services.exportClasses.value_or(programExportClasses());
+    m_session = std::make_unique<PriceListSession>(
+        m_services.exportClasses.value_or(programExportClasses()),
+        m_services.automationRegistry ? *m_services.automationRegistry
+                                      : defaultAutomationRegistry());
 
     // The window.
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -98,24 +94,19 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
     resize(kWidth, kHeight);
     move(kLeft, kTop);
 
-    // The table, its data source and the grid.
-    setupPriceListTable(m_data);
-    m_dataSource1.setDataSet(&m_data);
-    m_dataSource1.setAutoEdit(false);
-    m_dataSource1.setOnDataChange([this](TDataSource&, TField*) { dataSource1DataChange(); });
-    m_dbGrid1 = std::make_unique<TDBGrid>(this);
-    m_dbGrid1->setName("DBGrid1");
-    setupPriceListGrid(*m_dbGrid1);
-    m_dbGrid1->setDataSource(&m_dataSource1);
+    // The session's table, data source and grid, shown by the view.
+    dataSource1().setAutoEdit(false);
+    dataSource1().setOnDataChange([this](TDataSource&, TField*) { dataSource1DataChange(); });
+    dbGrid1().setName("DBGrid1");
 
-    m_model = std::make_unique<PriceListModel>(*m_dbGrid1);
-    m_view = new GridView(*m_dbGrid1, *m_model, this);
+    m_model = std::make_unique<PriceListModel>(dbGrid1());
+    m_view = new GridView(dbGrid1(), *m_model, this);
     m_view->setObjectName(QStringLiteral("DBGrid1"));
     m_view->setErrorHandler([this](const std::exception& error) { reportError(error.what()); });
     m_view->titleHeader()->setMarkerQuery(
         [this](const TField& field) { return dbGrid1GetBtnParams(field); });
     connect(m_view, &GridView::titleClicked, this, [this](int gridColumn) {
-        guarded([&] { dbGrid1TitleClick(m_dbGrid1->column(gridColumn)); });
+        guarded([&] { dbGrid1TitleClick(dbGrid1().column(gridColumn)); });
     });
     connect(m_view, &GridView::cornerClicked, this, &TFORM_TRELMIMPORT::openColumnChooser);
     setCentralWidget(m_view);
@@ -138,19 +129,9 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
 }
 
 TFORM_TRELMIMPORT::~TFORM_TRELMIMPORT() {
-    // A window destroyed without its close still leaves no working file.
-    if (!m_shutDown) {
-        try {
-            m_data.setSavesChanges(!m_closeFailed);
-            m_data.close();
-            if (m_tableOpened) {
-                std::error_code error;
-                std::filesystem::remove(m_data.fileName(), error);
-            }
-        } catch (...) {
-        }
-    }
-    // The view refers to the model and the grid: it goes first.
+    // A window destroyed without its close still leaves no working file: the
+    // session's destructor closes it. The view refers to the model and the
+    // grid: it goes first.
     delete m_view;
     m_view = nullptr;
     m_model.reset();
@@ -212,8 +193,6 @@ void TFORM_TRELMIMPORT::reportError(const std::string& message) {
 
 void TFORM_TRELMIMPORT::formCreate() {
     try {
-        m_data.setFileName(m_services.workingFilePath);
-        m_data.setCaseInsensitive(true);
         openTable();
         for (const std::string& argument : m_services.arguments) {
             std::error_code error;
@@ -228,32 +207,16 @@ void TFORM_TRELMIMPORT::formCreate() {
 }
 
 void TFORM_TRELMIMPORT::openTable() {
-    m_data.open();
-    m_tableOpened = true;
-    m_data.sort(kInitialSort, true);
-    m_dataSource1.setDataSet(&m_data);
+    m_session->open(m_services.workingFilePath);
 }
 
 bool TFORM_TRELMIMPORT::formClose() {
-    if (m_closeFailed) {
-        // The second request ends the run without writing again.
-        m_data.setSavesChanges(false);
-        try {
-            m_data.close();
-        } catch (...) {
-        }
-    } else {
-        try {
-            m_data.close();
-        } catch (const std::exception& error) {
-            reportError(error.what());
-            m_closeFailed = true;
-            return false;
-        }
-    }
-    if (m_tableOpened) {
-        std::error_code error;
-        std::filesystem::remove(m_data.fileName(), error);
+    // A close that failed once ends the run without writing again.
+    try {
+        m_session->close();
+    } catch (const std::exception& error) {
+        reportError(error.what());
+        return false;
     }
     m_shutDown = true;
     return true;
@@ -269,7 +232,7 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 // --- Commands ------------------------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
-    ::importFile(m_data, fileName, m_services.waitCursor, formatSettings().decimalSeparator);
+    m_session->importFile(fileName, m_services.waitCursor);
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {
@@ -280,27 +243,18 @@ void TFORM_TRELMIMPORT::openFile1Click() {
 }
 
 void TFORM_TRELMIMPORT::cleartable1Click() {
-    guarded([&] {
-        m_data.disableControls();
-        try {
-            m_data.clearTable();
-        } catch (...) {
-            m_data.enableControls();
-            throw;
-        }
-        m_data.enableControls();
-    });
+    guarded([&] { m_session->clear(); });
 }
 
 void TFORM_TRELMIMPORT::dataSource1DataChange() {
     m_panels[0]->setText(QStringLiteral(" "));
-    const int recNo = m_data.recNo();
+    const int recNo = data().recNo();
     if (recNo < 0) {
         m_panels[1]->setText(QStringLiteral("  Inserting..."));
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "  %d of %d", recNo + 1, m_data.recordCount());
+    std::snprintf(text, sizeof text, "  %d of %d", recNo + 1, data().recordCount());
     m_panels[1]->setText(QString::fromLatin1(text));
 }
 
@@ -313,7 +267,7 @@ void TFORM_TRELMIMPORT::dbGrid1TitleClick(const TColumn& column) {
     else
         m_sortAscending = false;
     // A failing sort leaves the marker where it was.
-    m_data.sort(field, m_sortAscending);
+    m_session->sort(field, m_sortAscending);
     m_sortedField = field;
     m_view->titleHeader()->viewport()->update();
 }
@@ -328,7 +282,7 @@ TSortMarker TFORM_TRELMIMPORT::dbGrid1GetBtnParams(const TField& field) const {
 // --------------------------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::openColumnChooser() {
-    ColumnChooserDialog chooser(*m_dbGrid1, SelectColumnsDialogStrings{}, this);
+    ColumnChooserDialog chooser(dbGrid1(), SelectColumnsDialogStrings{}, this);
     chooser.setObjectName(QStringLiteral("SelectColumnsDialog"));
     // Just below the top-left cell.
     const QPoint below(0, m_view->horizontalHeader()->height());

@@ -2,11 +2,9 @@
 
 #include "app/file_dialogs.h"
 #include "app/sort_marker.h"
-#include "db/data_source.h"
 #include "export/export_class.h"
 #include "grid/component.h"
-#include "grid/db_grid.h"
-#include "table/csv_data_set.h"
+#include "session/price_list_session.h"
 
 #include <QMainWindow>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class AutomationRegistry;
 class ErrorReporter;
 class FileOpener;
 class GridView;
@@ -41,20 +40,25 @@ struct MainWindowServices {
     WaitCursor* waitCursor = nullptr;
     // The exporter of each file type; programExportClasses() by default.
     std::optional<TExportClassRegistry> exportClasses;
+    // The document servers of the Word and Excel exports;
+    // defaultAutomationRegistry() by default.
+    AutomationRegistry* automationRegistry = nullptr;
 };
 
-// The main window FORM_TRELMIMPORT: the price-list table DATA shown in the
-// grid DBGrid1 through DataSource1, the menu, the status bar and the export
-// command.
+// The main window FORM_TRELMIMPORT: a price-list session (its table DATA
+// shown in the grid DBGrid1 through DataSource1), the menu, the status bar
+// and the export command. The window holds the view, the dialogs and the
+// messages; the table, the grid, the exporters and the export's staging are
+// the session's (session/price_list_session.h).
 //
-// Life: the constructor builds the components and runs formCreate() (name,
-// open and sort the table, import the command-line files); an error there is
-// reported and skips the remaining steps. Closing the window runs
-// formClose(): the table is closed (which writes the working file) and the
-// working file deleted, but only when this run opened the table, so a working
-// file that failed to load stays for the user. A close whose write fails is
-// reported and keeps the window open with its rows; the next close does not
-// write again, deletes the file and ends.
+// Life: the constructor builds the session and the view and runs
+// formCreate() (open and sort the table on the working file, import the
+// command-line files); an error there is reported and skips the remaining
+// steps. Closing the window runs formClose(): the session is closed (which
+// writes the working file and deletes it, but only when this run opened the
+// table, so a working file that failed to load stays for the user). A close
+// whose write fails is reported and keeps the window open with its rows; the
+// next close does not write again, deletes the file and ends.
 //
 // Every command reports its errors through the error report; none escapes to
 // Qt. UI thread only.
@@ -65,9 +69,10 @@ public:
     ~TFORM_TRELMIMPORT() override;
 
     // --- Components ------------------------------------------------------------
-    TCsvDataSet& data() { return m_data; }
-    TDataSource& dataSource1() { return m_dataSource1; }
-    TDBGrid& dbGrid1() { return *m_dbGrid1; }
+    PriceListSession& session() { return *m_session; }
+    TCsvDataSet& data() { return m_session->table(); }
+    TDataSource& dataSource1() { return m_session->dataSource(); }
+    TDBGrid& dbGrid1() { return m_session->grid(); }
     GridView& gridView() const { return *m_view; }
     PriceListModel& gridModel() const { return *m_model; }
     TProgressDialog& progressDialog1() const { return *m_progressDialog1; }
@@ -100,9 +105,9 @@ public:
     void cleartable1Click();
     // The export command.
     void export1Click();
-    // Runs one export of `format` to `fileName`. False when the exporter
-    // recorded an error in this run or its run returned false; the error has
-    // then been reported. Raises what leaves the exporter's run.
+    // Runs one export of `format` to `fileName` through the session. True
+    // when the file was written; a failure has then been reported, a stop
+    // ends quietly. Either way the old file stays as it was.
     bool runExport(TExportFormat format, const std::string& fileName);
     // The exporters' progress handler.
     void exportProgress(std::uint32_t min, std::uint32_t max, std::uint32_t position,
@@ -137,12 +142,9 @@ private:
     std::unique_ptr<FileOpener> m_ownOpener;
     std::unique_ptr<ErrorReporter> m_ownReporter;
     std::unique_ptr<WaitCursor> m_ownWaitCursor;
-    TExportClassRegistry m_exportClasses;
 
-    // Declared in dependency order: destroyed view first, table last.
-    TCsvDataSet m_data;
-    TDataSource m_dataSource1;
-    std::unique_ptr<TDBGrid> m_dbGrid1;
+    // Declared in dependency order: destroyed view first, session last.
+    std::unique_ptr<PriceListSession> m_session;
     std::unique_ptr<PriceListModel> m_model;
     GridView* m_view = nullptr;
     std::unique_ptr<TProgressDialog> m_progressDialog1;
@@ -158,9 +160,5 @@ private:
 
     std::string m_sortedField;
     bool m_sortAscending = false;
-    // This run opened the table: only then is the working file deleted.
-    bool m_tableOpened = false;
-    // A close failed once: the next close ends without writing.
-    bool m_closeFailed = false;
     bool m_shutDown = false;
 };

@@ -1,14 +1,13 @@
 // The export command of the main window: the save dialog picks the file and
-// the format, one exporter runs behind the progress dialog, and the exported
-// file is opened when "Open file after export" is checked.
+// the format, the session runs the export behind the progress dialog, and the
+// exported file is opened when "Open file after export" is checked.
 
 #include "app/error_report.h"
 #include "app/export_formats.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
 #include "app/progress_dialog.h"
-#include "export/csv_export.h"
-#include "export/export_error.h"
+#include "session/session_progress.h"
 
 #include <QAction>
 #include <cfenv>
@@ -27,6 +26,31 @@ int progressPercent(std::uint32_t position, std::uint32_t max) {
     std::fesetround(oldMode);
     return rounded;
 }
+
+// The session's export progress shown in the window's progress dialog: the
+// dialog opens with the first report, under the exporter's caption.
+class DialogExportProgress : public SessionProgress {
+public:
+    explicit DialogExportProgress(TFORM_TRELMIMPORT& window)
+        : m_window(window) {}
+
+    bool report(const std::string& text, std::uint64_t position, std::uint64_t max) override {
+        TProgressDialog& dialog = m_window.progressDialog1();
+        if (!m_shown) {
+            dialog.setCaption(text);
+            dialog.show();
+            m_shown = true;
+        }
+        bool aContinue = true;
+        m_window.exportProgress(0, static_cast<std::uint32_t>(max),
+                                static_cast<std::uint32_t>(position), text, aContinue);
+        return aContinue;
+    }
+
+private:
+    TFORM_TRELMIMPORT& m_window;
+    bool m_shown = false;
+};
 
 } // namespace
 
@@ -49,38 +73,20 @@ void TFORM_TRELMIMPORT::export1Click() {
 }
 
 bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileName) {
-    std::unique_ptr<TCustomDBGridExport> exporter = m_exportClasses.create(format, this);
-    if (!exporter)
-        throw EExportDBGridException(exportNotAvailableMessage(format));
-
-    exporter->setGrid(m_dbGrid1.get());
-    if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
-        csv->setExportSeparator(TExportSeparator::esComma);
-    exporter->setFileName(fileName);
-    exporter->setOnProgress(
-        [this](TCustomDBGridExport&, std::uint32_t min, std::uint32_t max, std::uint32_t position,
-               const std::string& text,
-               bool& aContinue) { exportProgress(min, max, position, text, aContinue); });
-    m_progressDialog1->setCaption(exporter->caption());
-    m_progressDialog1->show();
-
-    bool result = false;
-    try {
-        result = exporter->run();
-    } catch (...) {
-        // No final report will close the progress window.
-        m_progressDialog1->hide();
-        throw;
-    }
-    if (!result || exporter->hadError()) {
-        m_progressDialog1->hide();
-        std::string message = exporter->lastExceptionMessage();
-        if (message.empty())
-            message = "The export to " + fileName + " failed";
-        reportError(message);
+    DialogExportProgress progress(*this);
+    const ExportOutcome outcome = m_session->exportTo(format, fileName, &progress);
+    m_progressDialog1->hide();
+    switch (outcome.status) {
+    case ExportStatus::Written:
+        return true;
+    case ExportStatus::Stopped:
         return false;
+    case ExportStatus::Failed:
+        break;
     }
-    return true;
+    reportError(outcome.message.empty() ? "The export to " + fileName + " failed"
+                                        : outcome.message);
+    return false;
 }
 
 void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std::uint32_t position,

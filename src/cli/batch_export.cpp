@@ -1,25 +1,16 @@
 #include "cli/batch_export.h"
 
-#include "cli/staged_target.h"
-#include "db/data_source.h"
-#include "db/format_settings.h"
-#include "export/automation/office_export_classes.h"
-#include "export/csv_export.h"
-#include "export/html_export.h"
-#include "export/xml/xml_export.h"
-#include "grid/db_grid.h"
-#include "grid/price_list_grid.h"
-#include "import/price_list_table.h"
-#include "import/table_import_sink.h"
-#include "table/csv_data_set.h"
+#include "export/office/builtin_servers.h"
+#include "session/price_list_session.h"
+#include "session/program_exporters.h"
+#include "session/session_progress.h"
+#include "session/staged_target.h"
+#include "session/target_is_input.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
-
-// The table's FileName: never read or written (the table neither loads nor
-// saves), it only prefixes the table's own error messages.
-constexpr const char* kBatchTableName = "trelm-viewer batch table";
 
 // A message on one line: line breaks become blanks.
 std::string oneLine(std::string text) {
@@ -29,129 +20,73 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-// The window's arrangement of the price-list table, its data source and the
-// grid, without a working file.
-class PriceListDocument {
+// The session's export progress passed on to the batch progress, which is
+// finished however the export ends.
+class BatchSessionProgress : public SessionProgress {
 public:
-    PriceListDocument()
-        : m_grid(&m_owner) {
-        setupPriceListTable(m_table);
-        m_table.setFileName(kBatchTableName);
-        m_table.setCaseInsensitive(true);
-        m_table.setLoadsFromFile(false);
-        m_table.setSavesChanges(false);
-        m_table.open();
-        m_source.setDataSet(&m_table);
-        setupPriceListGrid(m_grid);
-        m_grid.setDataSource(&m_source);
-    }
-
-    TComponent& owner() { return m_owner; }
-    TCsvDataSet& table() { return m_table; }
-    TDBGrid& grid() { return m_grid; }
-
-private:
-    TComponent m_owner;
-    TDBGrid m_grid;
-    TDataSource m_source;
-    TCsvDataSet m_table;
-};
-
-void importPriceLists(TCsvDataSet& table, const std::vector<std::string>& priceLists) {
-    for (const std::string& priceList : priceLists) {
-        try {
-            importFile(table, priceList, nullptr, formatSettings().decimalSeparator);
-        } catch (const std::exception& error) {
-            throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
-        }
-    }
-}
-
-// Ends the progress display whatever way the export leaves.
-class ProgressFinisher {
-public:
-    explicit ProgressFinisher(BatchProgress* progress)
+    explicit BatchSessionProgress(BatchProgress& progress)
         : m_progress(progress) {}
-    ~ProgressFinisher() {
-        if (m_progress)
-            m_progress->finish();
+    ~BatchSessionProgress() override { m_progress.finish(); }
+    BatchSessionProgress(const BatchSessionProgress&) = delete;
+    BatchSessionProgress& operator=(const BatchSessionProgress&) = delete;
+
+    bool report(const std::string& text, std::uint64_t position, std::uint64_t max) override {
+        m_progress.report(text, static_cast<std::uint32_t>(position),
+                          static_cast<std::uint32_t>(max));
+        return true;
     }
-    ProgressFinisher(const ProgressFinisher&) = delete;
-    ProgressFinisher& operator=(const ProgressFinisher&) = delete;
 
 private:
-    BatchProgress* m_progress;
+    BatchProgress& m_progress;
 };
-
-void exportGrid(PriceListDocument& document, const BatchExportRequest& request,
-                StagedTarget& target, BatchProgress* progress) {
-    const std::string failed = "export to " + request.fileName + " failed: ";
-
-    std::unique_ptr<TCustomDBGridExport> exporter =
-        batchExportClasses().create(request.format, &document.owner());
-    exporter->setGrid(&document.grid());
-    if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
-        csv->setExportSeparator(TExportSeparator::esComma);
-    exporter->setFileName(target.writeName());
-    if (progress) {
-        exporter->setOnProgress([progress](TCustomDBGridExport& sender, std::uint32_t,
-                                           std::uint32_t max, std::uint32_t position,
-                                           const std::string& text, bool&) {
-            progress->report(text.empty() ? sender.caption() : text, position, max);
-        });
-    }
-
-    bool result = false;
-    {
-        ProgressFinisher finisher(progress);
-        try {
-            result = exporter->run();
-        } catch (const std::exception& error) {
-            throw BatchError(oneLine(failed + target.describe(error.what())));
-        }
-    }
-    if (!result || exporter->hadError()) {
-        std::string reason = target.describe(exporter->lastExceptionMessage());
-        if (reason.empty())
-            reason = "the exporter gave no reason";
-        throw BatchError(oneLine(failed + reason));
-    }
-    // The document servers are closed with the exporter, before the move.
-    exporter.reset();
-    try {
-        target.commit();
-    } catch (const StagedTargetError& error) {
-        throw BatchError(oneLine(error.what()));
-    }
-}
 
 } // namespace
-
-TExportClassRegistry batchExportClasses() {
-    TExportClassRegistry registry;
-    registerOfficeExportClasses(registry);
-    registry.registerClass(TExportFormat::efHTML, exportClassOf<TDBGridHTMLExport>());
-    registry.registerClass(TExportFormat::efCSV, exportClassOf<TDBGridCSVExport>());
-    registry.registerClass(TExportFormat::efXML, exportClassOf<TDBGridXMLExport>());
-    return registry;
-}
 
 void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) {
     // A target that cannot be written is found before any work is done.
     std::unique_ptr<StagedTarget> target;
     try {
-        target = std::make_unique<StagedTarget>(request.fileName);
+        refuseTargetThatIsAnInput(request.fileName, request.priceLists);
+        target = std::make_unique<StagedTarget>(request.fileName, exportOutputOf(request.format));
     } catch (const StagedTargetError& error) {
         throw BatchError(oneLine(error.what()));
     }
-    PriceListDocument document;
-    importPriceLists(document.table(), request.priceLists);
+
+    PriceListSession session(programExportClasses(), defaultAutomationRegistry());
+    session.openWithoutWorkingFile();
+    for (const std::string& priceList : request.priceLists) {
+        try {
+            session.importFile(priceList);
+        } catch (const std::exception& error) {
+            throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
+        }
+    }
     if (request.sortList) {
         try {
-            document.table().sort(*request.sortList, true);
+            session.sort(*request.sortList, true);
         } catch (const std::exception& error) {
             throw BatchError(oneLine(error.what()));
         }
     }
-    exportGrid(document, request, *target, progress);
+
+    ExportOutcome outcome;
+    {
+        std::optional<BatchSessionProgress> relay;
+        if (progress)
+            relay.emplace(*progress);
+        outcome = session.exportTo(request.format, *target, relay ? &*relay : nullptr);
+    }
+    switch (outcome.status) {
+    case ExportStatus::Written:
+        return;
+    case ExportStatus::Stopped:
+        throw BatchError("export to " + request.fileName + " stopped");
+    case ExportStatus::Failed:
+        break;
+    }
+    if (outcome.targetError)
+        throw BatchError(oneLine(outcome.message));
+    const std::string reason =
+        outcome.message.empty() ? "the exporter gave no reason" : outcome.message;
+    throw BatchError(oneLine("export to " + request.fileName + " failed: " + reason));
 }

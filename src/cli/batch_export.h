@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
-// The batch mode's work: the price lists imported in order into a
-// price-list table of its own (no working file is read or written), an
-// optional sort, and one export of the price-list grid (its 13 columns in
-// grid order) with the exporter of the chosen format and the defaults the
-// window uses (the CSV export with the comma).
+// The batch mode's work, run on a price-list session (session/) without a
+// working file: the price lists imported in order, an optional sort, and one
+// export of the grid (its 13 columns in grid order) with the exporter of the
+// chosen format and the defaults the window uses (the CSV export with the
+// comma).
 //
-//   1. set up the table (case-insensitive sort) and the grid; open the table
-//   2. import every price list in order          -> BatchError at the first
-//                                                   that cannot be read
-//   3. sort by the sort list, ascending          (when one is given)
-//   4. export to a stand-in of the target (staged_target.h) and move it over
-//      the target when the run returned true and recorded no error
-//                                                -> BatchError otherwise
+//   1. check the target and stage it (session/staged_target.h): not a
+//      directory, not one of the price lists, its folder writable, a device
+//      or pipe only for a streaming format   -> BatchError, nothing read
+//   2. import every price list in order       -> BatchError at the first
+//                                                that cannot be read
+//   3. sort by the sort list, ascending       (when one is given)
+//   4. export through the stand-in; it replaces the target only when the
+//      export was complete                    -> BatchError otherwise
 // Nothing is written to the target unless every step succeeded.
 
 // Where the export's progress goes. Called from inside the export run.
@@ -48,10 +49,6 @@ public:
     explicit BatchError(const std::string& message)
         : std::runtime_error(message) {}
 };
-
-// The exporters of the five formats, the Word and Excel ones with the
-// process's built-in document servers.
-TExportClassRegistry batchExportClasses();
 
 // Runs steps 1 to 4. REQUIRES: setFormatSettings() was called (the price
 // fields are read and written with its decimal separator). progress may be

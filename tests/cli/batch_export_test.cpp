@@ -143,21 +143,36 @@ TEST_F(BatchExport, MissingPriceListWritesNothing) {
     EXPECT_TRUE(progress.reports.empty());
 }
 
-TEST_F(BatchExport, TargetInAMissingDirectoryNamesTheTarget) {
-    BatchExportRequest request = csvRequest({file("list.txt")});
+TEST_F(BatchExport, TargetInAMissingDirectoryFailsBeforeAnyImport) {
+    // The price list is missing too: the target's folder is checked first.
+    BatchExportRequest request = csvRequest({file("missing.txt")});
     request.fileName = file("nowhere/out.csv");
     RecordingProgress progress;
     try {
         runBatchExport(request, &progress);
         FAIL() << "exported into a missing directory";
     } catch (const BatchError& error) {
-        const std::string text = error.what();
-        EXPECT_TRUE(text.starts_with("export to " + request.fileName + " failed: ")) << text;
-        EXPECT_NE(text.find(request.fileName, 10 + request.fileName.size()), std::string::npos)
-            << text;
-        EXPECT_EQ(text.find(".trelm-viewer-"), std::string::npos) << text;
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot write " + request.fileName + ": No such file or directory");
     }
-    EXPECT_EQ(progress.finished, 1);
+    EXPECT_TRUE(progress.reports.empty());
+}
+
+TEST_F(BatchExport, PriceListAsTargetFailsBeforeAnyImportAndStays) {
+    const std::string before = readFile(file("list.txt"));
+    fs::create_symlink(file("list.txt"), file("link.csv"));
+    for (const std::string& target : {file("list.txt"), file("link.csv")}) {
+        BatchExportRequest request = csvRequest({file("list.txt")});
+        request.fileName = target;
+        try {
+            runBatchExport(request, nullptr);
+            ADD_FAILURE() << "exported over its own price list through " << target;
+        } catch (const BatchError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot write " + target + ": it is the price list " + file("list.txt"));
+        }
+    }
+    EXPECT_EQ(readFile(file("list.txt")), before);
 }
 
 TEST_F(BatchExport, DirectoryAsTargetFailsBeforeAnyImport) {
@@ -178,13 +193,6 @@ TEST_F(BatchExport, TouchesNoWorkingFile) {
     runBatchExport(csvRequest({file("list.txt")}), nullptr);
     fs::current_path(before);
     EXPECT_EQ(names(), (std::vector<std::string>{"list.txt", "out.csv"}));
-}
-
-TEST_F(BatchExport, EveryFormatHasAnExporter) {
-    const TExportClassRegistry registry = batchExportClasses();
-    for (TExportFormat format : {TExportFormat::efWord, TExportFormat::efExcel,
-                                 TExportFormat::efHTML, TExportFormat::efCSV, TExportFormat::efXML})
-        EXPECT_NE(registry.create(format, nullptr), nullptr);
 }
 
 } // namespace

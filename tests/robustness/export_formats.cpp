@@ -1,61 +1,55 @@
 #include "export_formats.h"
 
-#include "excel_export.h"
-#include "export/csv_export.h"
-#include "export/html_export.h"
-#include "export/xml/xml_export.h"
-#include "grid/price_list_grid.h"
-#include "import/table_import_sink.h"
-#include "word_export.h"
+#include "session/program_exporters.h"
+#include "session/session_progress.h"
 
 namespace robustness {
 
+namespace {
+
+class FunctionProgress : public SessionProgress {
+public:
+    explicit FunctionProgress(PriceListGrid::Progress progress)
+        : m_progress(std::move(progress)) {}
+    bool hasHandler() const { return static_cast<bool>(m_progress); }
+    bool report(const std::string&, std::uint64_t position, std::uint64_t max) override {
+        return m_progress(position, max);
+    }
+
+private:
+    PriceListGrid::Progress m_progress;
+};
+
+} // namespace
+
 std::vector<ExportFormat> exportFormats() {
-    const auto make = [](auto tag) {
-        return [](TComponent* owner) -> std::unique_ptr<TCustomDBGridExport> {
-            return std::make_unique<typename decltype(tag)::type>(owner);
-        };
-    };
-    const auto csv = [](TComponent* owner) -> std::unique_ptr<TCustomDBGridExport> {
-        auto exporter = std::make_unique<TDBGridCSVExport>(owner);
-        exporter->setExportSeparator(TExportSeparator::esComma);
-        return exporter;
-    };
     return {
-        {"Csv", ".csv", csv},
-        {"Html", ".htm", make(std::type_identity<TDBGridHTMLExport>{})},
-        {"Xml", ".xml", make(std::type_identity<TDBGridXMLExport>{})},
-        {"WordRtf", ".doc", make(std::type_identity<TDBGridWordExport>{})},
-        {"WordDocx", ".docx", make(std::type_identity<TDBGridWordExport>{})},
-        {"ExcelXls", ".xls", make(std::type_identity<TDBGridExcelExport>{})},
-        {"ExcelXlsx", ".xlsx", make(std::type_identity<TDBGridExcelExport>{})},
+        {"Csv", ".csv", TExportFormat::efCSV},
+        {"Html", ".htm", TExportFormat::efHTML},
+        {"Xml", ".xml", TExportFormat::efXML},
+        {"WordRtf", ".doc", TExportFormat::efWord},
+        {"WordDocx", ".docx", TExportFormat::efWord},
+        {"ExcelXls", ".xls", TExportFormat::efExcel},
+        {"ExcelXlsx", ".xlsx", TExportFormat::efExcel},
     };
 }
 
 PriceListGrid::PriceListGrid(int rows)
-    : m_grid(&m_owner) {
+    : m_session(programExportClasses(), defaultAutomationRegistry()) {
     std::string file;
     for (int i = 0; i < rows; ++i)
         file += trelmLine(std::to_string(100000 + i), "Artikel " + std::to_string(i)) + "\r\n";
-    const std::string path = m_prices.dir().write("prices.txt", file);
-    importFile(m_prices.table(), path, nullptr, '.');
-    setupPriceListGrid(m_grid);
-    m_source.setDataSet(&m_prices.table());
-    m_grid.setDataSource(&m_source);
+    const std::string path = m_dir.write("prices.txt", file);
+    m_session.openWithoutWorkingFile();
+    m_session.importFile(path);
 }
 
 bool PriceListGrid::exportTo(const ExportFormat& format, const std::string& target,
-                             TExportProgressEvent progress) {
-    std::unique_ptr<TCustomDBGridExport> exporter = format.create(&m_owner);
-    exporter->setGrid(&m_grid);
-    exporter->setFileName(target);
-    exporter->setOnProgress(std::move(progress));
-    try {
-        const bool result = exporter->run();
-        return result && !exporter->hadError();
-    } catch (const std::exception&) {
-        return false;
-    }
+                             Progress progress) {
+    FunctionProgress relay(std::move(progress));
+    const ExportOutcome outcome =
+        m_session.exportTo(format.format, target, relay.hasHandler() ? &relay : nullptr);
+    return outcome.status == ExportStatus::Written;
 }
 
 } // namespace robustness

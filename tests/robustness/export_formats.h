@@ -1,16 +1,15 @@
 #pragma once
 
 // The five export formats (Word and Excel each under both file types they
-// write) over the program's price-list table and grid, for tests that must
-// hold for every exporter.
+// write) run through the program's session, for tests that must hold for
+// every exporter.
 
-#include "db/data_source.h"
-#include "export/db_grid_export.h"
-#include "grid/db_grid.h"
+#include "export/export_class.h"
+#include "export/office/builtin_servers.h"
 #include "robustness_support.h"
+#include "session/price_list_session.h"
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ namespace robustness {
 struct ExportFormat {
     std::string name;      // shown in test names
     std::string extension; // of the target file, with the dot
-    std::function<std::unique_ptr<TCustomDBGridExport>(TComponent* owner)> create;
+    TExportFormat format;
 };
 
 inline void PrintTo(const ExportFormat& format, std::ostream* out) {
@@ -30,26 +29,25 @@ inline void PrintTo(const ExportFormat& format, std::ostream* out) {
 // CSV, HTML, XML, Word (.doc, .docx) and Excel (.xls, .xlsx).
 std::vector<ExportFormat> exportFormats();
 
-// The price-list table with `rows` articles, and the price-list grid over it.
+// A session holding `rows` generated articles (no working file).
 class PriceListGrid {
 public:
+    // Called with the rows written and the table's rows; false stops.
+    using Progress = std::function<bool(std::uint64_t position, std::uint64_t max)>;
+
     explicit PriceListGrid(int rows);
 
-    TCsvDataSet& table() { return m_prices.table(); }
-    TDBGrid& grid() { return m_grid; }
-    TComponent& owner() { return m_owner; }
-    const TempDir& dir() const { return m_prices.dir(); }
+    TCsvDataSet& table() { return m_session.table(); }
+    PriceListSession& session() { return m_session; }
+    const TempDir& dir() const { return m_dir; }
 
-    // Runs `format` into `target` as the main window does. True when the run
-    // succeeded: no exception, run() true and no error recorded.
-    bool exportTo(const ExportFormat& format, const std::string& target,
-                  TExportProgressEvent progress = {});
+    // Runs `format` into `target` through the session, as the window and
+    // the batch mode do. True when the export was written.
+    bool exportTo(const ExportFormat& format, const std::string& target, Progress progress = {});
 
 private:
-    PriceListTable m_prices;
-    TComponent m_owner;
-    TDBGrid m_grid;
-    TDataSource m_source;
+    TempDir m_dir;
+    PriceListSession m_session;
 };
 
 } // namespace robustness

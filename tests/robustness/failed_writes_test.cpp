@@ -114,10 +114,10 @@ TEST_P(FailedExport, killedInTheMiddleLeavesTheOldTarget) {
     const int status = runInChild(
         [&] {
             prices.exportTo(GetParam(), target,
-                            [](TCustomDBGridExport&, std::uint32_t, std::uint32_t max,
-                               std::uint32_t position, const std::string&, bool&) {
+                            [](std::uint64_t position, std::uint64_t max) {
                                 if (position == max / 2)
                                     std::raise(SIGKILL);
+                                return true;
                             });
             return 0;
         },

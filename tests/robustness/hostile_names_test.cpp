@@ -141,17 +141,16 @@ TEST_P(HostileExportTarget, fifoWithoutReaderEndsWithoutBlocking) {
     const std::string target = prices.dir().file("export" + GetParam().extension);
     ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
     // The streaming formats write into an existing FIFO and fail at once
-    // without a reader; the document servers replace the name with the new
-    // file. Either way the run ends and says what it did.
+    // without a reader; the Word and Excel formats, which save whole files,
+    // refuse it. Either way the run ends, fails and leaves the FIFO.
     const int status = runInChild(
         [&] {
-            const bool succeeded = prices.exportTo(GetParam(), target);
-            if (succeeded)
-                return fs::is_regular_file(target) && fs::file_size(target) > 0 ? 0 : 1;
+            if (prices.exportTo(GetParam(), target))
+                return 1;
             return fs::is_fifo(target) ? 0 : 2;
         },
         kDeadlineSeconds);
-    EXPECT_EQ(status, 0) << "1: success without a file; 2: failure that replaced the FIFO; "
+    EXPECT_EQ(status, 0) << "1: success without a reader; 2: the FIFO was replaced; "
                             "-14: the export blocked";
 }
 

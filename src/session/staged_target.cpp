@@ -1,4 +1,6 @@
-#include "cli/staged_target.h"
+#include "session/staged_target.h"
+
+#include "session/staging_cleanup.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +16,15 @@ namespace {
 std::string directoryPrefix(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The directory of a path as open() takes it: "" for the current one, "/"
+// for the root.
+std::string directoryOf(const std::string& path) {
+    std::string directory = directoryPrefix(path);
+    if (directory.size() > 1)
+        directory.pop_back();
+    return directory;
 }
 
 // The extension of the path's last component, dot included, or "".
@@ -33,9 +44,12 @@ bool pathInUse(const std::string& path) {
 
 } // namespace
 
-StagedTarget::StagedTarget(std::string target)
+StagedTarget::StagedTarget(std::string target, Output output)
     : m_target(std::move(target))
     , m_physicalTarget(m_target) {
+    const auto refuse = [this](const std::string& reason) {
+        throw StagedTargetError("cannot write " + m_target + ": " + reason);
+    };
     struct stat info {};
     if (::lstat(m_target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         char resolved[PATH_MAX];
@@ -44,47 +58,72 @@ StagedTarget::StagedTarget(std::string target)
     }
     if (::stat(m_physicalTarget.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(EISDIR));
+            refuse(std::strerror(EISDIR));
         if (!S_ISREG(info.st_mode)) {
+            // Writing a device or a pipe in place is what the user asked
+            // for; replacing it by a regular file never is.
+            if (output == Output::WholeFile)
+                refuse("not a regular file, and this format can only be saved as one");
             m_writeName = m_physicalTarget;
             return;
         }
         // A write-protected file is refused as the window's export refuses it.
         if (::access(m_physicalTarget.c_str(), W_OK) != 0)
-            throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(errno));
+            refuse(std::strerror(errno));
         m_targetExists = true;
         m_targetMode = info.st_mode & 07777;
     }
 
-    const std::string prefix =
-        directoryPrefix(m_physicalTarget) + ".trelm-viewer-" + std::to_string(::getpid()) + "-";
+    // The directory must take the stand-in: found now, before any work.
+    const std::string directory = directoryOf(m_physicalTarget);
+    const std::string directoryPath = directory.empty() ? "." : directory;
+    if (::stat(directoryPath.c_str(), &info) != 0)
+        refuse(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode))
+        refuse(std::strerror(ENOTDIR));
+    if (::access(directoryPath.c_str(), W_OK | X_OK) != 0)
+        refuse(std::strerror(errno));
+
+    removeStaleStagedFiles(directory);
+    const std::string prefix = directoryPrefix(m_physicalTarget) + stagedNamePrefix(::getpid());
     const std::string extension = extensionOf(m_physicalTarget);
     for (unsigned n = 0;; ++n) {
         m_writeName = prefix + std::to_string(n) + extension;
         if (!pathInUse(m_writeName))
             break;
     }
+    m_cleanupSlot = registerStagingDirectory(directory);
 }
 
 StagedTarget::~StagedTarget() {
-    if (!m_committed && !isDirect())
-        ::unlink(m_writeName.c_str());
+    if (!m_finished)
+        discard();
+    unregisterStagingDirectory(m_cleanupSlot);
+}
+
+void StagedTarget::discard() {
+    m_finished = true;
+    if (isDirect())
+        return;
+    ::unlink(m_writeName.c_str());
+    const std::size_t slash = m_writeName.rfind('/');
+    const std::string name = slash == std::string::npos ? m_writeName : m_writeName.substr(slash + 1);
+    removeFilesBeginningWith(directoryOf(m_writeName), "." + name + ".");
 }
 
 void StagedTarget::commit() {
     if (isDirect()) {
-        m_committed = true;
+        m_finished = true;
         return;
     }
     if (m_targetExists)
         ::chmod(m_writeName.c_str(), m_targetMode);
     if (::rename(m_writeName.c_str(), m_physicalTarget.c_str()) != 0) {
         const int error = errno;
-        ::unlink(m_writeName.c_str());
-        m_committed = true;
+        discard();
         throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(error));
     }
-    m_committed = true;
+    m_finished = true;
 }
 
 std::string StagedTarget::describe(std::string message) const {

@@ -1,0 +1,223 @@
+#include "session/price_list_session.h"
+
+#include "db/format_settings.h"
+#include "export/csv_export.h"
+#include "grid/price_list_grid.h"
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+#include "session/program_exporters.h"
+#include "session/session_progress.h"
+#include "session/staged_target.h"
+#include "session/target_is_input.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// The sort list applied when the table opens on its working file.
+constexpr const char* kInitialSort = "Nummer,Bezeichnung";
+
+// The table's FileName without a working file: never read or written, it
+// only prefixes the table's own error messages.
+constexpr const char* kNoWorkingFileName = "trelm-viewer batch table";
+
+// Runs `change` with the table's controls suspended, resuming them however
+// it ends.
+template <class Change> void withControlsDisabled(TCsvDataSet& table, Change&& change) {
+    table.disableControls();
+    try {
+        change();
+    } catch (...) {
+        table.enableControls();
+        throw;
+    }
+    table.enableControls();
+}
+
+std::uint64_t fileSizeOf(const std::string& fileName) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    return error ? 0 : size;
+}
+
+} // namespace
+
+PriceListSession::PriceListSession(TExportClassRegistry exportClasses,
+                                   AutomationRegistry& automation)
+    : m_grid(&m_owner)
+    , m_exportClasses(exportClasses)
+    , m_automation(&automation) {
+    setupPriceListTable(m_table);
+    m_table.setCaseInsensitive(true);
+    m_dataSource.setDataSet(&m_table);
+    setupPriceListGrid(m_grid);
+    m_grid.setDataSource(&m_dataSource);
+}
+
+PriceListSession::~PriceListSession() {
+    if (m_closed)
+        return;
+    try {
+        m_table.setSavesChanges(m_table.savesChanges() && !m_closeFailed);
+        m_table.close();
+        if (m_openedWorkingFile) {
+            std::error_code error;
+            std::filesystem::remove(m_table.fileName(), error);
+        }
+    } catch (...) {
+    }
+}
+
+// --- Table operations ------------------------------------------------------------
+
+void PriceListSession::open(const std::string& workingFile) {
+    m_table.setFileName(workingFile);
+    m_table.setCaseInsensitive(true);
+    m_table.open();
+    m_openedWorkingFile = true;
+    m_closed = false;
+    m_table.sort(kInitialSort, true);
+    m_dataSource.setDataSet(&m_table);
+}
+
+void PriceListSession::openWithoutWorkingFile() {
+    m_table.setFileName(kNoWorkingFileName);
+    m_table.setLoadsFromFile(false);
+    m_table.setSavesChanges(false);
+    m_table.open();
+    m_closed = false;
+}
+
+void PriceListSession::importFile(const std::string& fileName, WaitCursor* waitCursor,
+                                  SessionProgress* progress) {
+    const std::string text = "Importing " + fileName;
+    const std::uint64_t size = fileSizeOf(fileName);
+    if (progress && !progress->report(text, 0, size))
+        return;
+    m_importedFiles.push_back(fileName);
+    ::importFile(m_table, fileName, waitCursor, formatSettings().decimalSeparator);
+    if (progress)
+        progress->report(text, size, size);
+}
+
+void PriceListSession::sort(const std::string& fieldList, bool ascending) {
+    m_table.sort(fieldList, ascending);
+}
+
+void PriceListSession::deleteRows(std::vector<int> rowIndexes) {
+    // From the last to the first, so the indexes still to delete stay valid.
+    std::sort(rowIndexes.begin(), rowIndexes.end(), std::greater<int>());
+    rowIndexes.erase(std::unique(rowIndexes.begin(), rowIndexes.end()), rowIndexes.end());
+    withControlsDisabled(m_table, [&] {
+        for (const int row : rowIndexes) {
+            if (row < 0 || row >= m_table.rowCount())
+                continue;
+            m_table.setRecNo(row);
+            m_table.deleteRecord();
+        }
+    });
+}
+
+void PriceListSession::clear() {
+    withControlsDisabled(m_table, [&] { m_table.clearTable(); });
+}
+
+void PriceListSession::close() {
+    if (m_closed)
+        return;
+    if (m_closeFailed) {
+        // The second request ends the session without writing again.
+        m_table.setSavesChanges(false);
+        try {
+            m_table.close();
+        } catch (...) {
+        }
+    } else {
+        try {
+            m_table.close();
+        } catch (...) {
+            m_closeFailed = true;
+            throw;
+        }
+    }
+    if (m_openedWorkingFile) {
+        std::error_code error;
+        std::filesystem::remove(m_table.fileName(), error);
+    }
+    m_closed = true;
+}
+
+// --- Export -------------------------------------------------------------------------
+
+ExportOutcome PriceListSession::exportTo(TExportFormat format, const std::string& fileName,
+                                         SessionProgress* progress) {
+    if (!m_exportClasses.classOf(format))
+        return {ExportStatus::Failed, exportNotAvailableMessage(format), false};
+    std::unique_ptr<StagedTarget> target;
+    try {
+        refuseTargetThatIsAnInput(fileName, m_importedFiles);
+        target = std::make_unique<StagedTarget>(fileName, exportOutputOf(format));
+    } catch (const StagedTargetError& error) {
+        return {ExportStatus::Failed, error.what(), true};
+    }
+    return exportTo(format, *target, progress);
+}
+
+ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& target,
+                                         SessionProgress* progress) {
+    std::unique_ptr<TCustomDBGridExport> exporter = m_exportClasses.create(format, &m_owner);
+    if (!exporter) {
+        target.discard();
+        return {ExportStatus::Failed, exportNotAvailableMessage(format), false};
+    }
+    connectAutomationRegistry(*exporter, *m_automation);
+    exporter->setGrid(&m_grid);
+    if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
+        csv->setExportSeparator(TExportSeparator::esComma);
+    exporter->setFileName(target.writeName());
+    bool stopped = false;
+    if (progress) {
+        exporter->setOnProgress([progress, &stopped](TCustomDBGridExport& sender, std::uint32_t,
+                                                     std::uint32_t max, std::uint32_t position,
+                                                     const std::string& text, bool& aContinue) {
+            if (!progress->report(text.empty() ? sender.caption() : text, position, max)) {
+                aContinue = false;
+                stopped = true;
+            }
+        });
+    }
+
+    const auto failed = [&target](const std::string& message) {
+        target.discard();
+        return ExportOutcome{ExportStatus::Failed, target.describe(message), false};
+    };
+    bool result = false;
+    try {
+        result = exporter->run();
+    } catch (const std::exception& error) {
+        exporter.reset();
+        return failed(error.what());
+    } catch (...) {
+        exporter.reset();
+        return failed("Unknown error");
+    }
+    const bool succeeded = result && !exporter->hadError();
+    const std::string message = exporter->lastExceptionMessage();
+    // The document servers are closed with the exporter, before the move.
+    exporter.reset();
+    if (stopped) {
+        target.discard();
+        return {ExportStatus::Stopped, {}, false};
+    }
+    if (!succeeded)
+        return failed(message);
+    try {
+        target.commit();
+    } catch (const StagedTargetError& error) {
+        return {ExportStatus::Failed, error.what(), true};
+    }
+    return {ExportStatus::Written, {}, false};
+}
