@@ -15,7 +15,7 @@
 //   docx  100,000 rows through TDBGridWordExport;
 //   doc   100,000 rows through TDBGridWordExport (RTF).
 // Targets: xlsx no slower than the baseline and < 100 MB above the table;
-// xls < 1 s; Word < 3 s each.
+// xls < 1 s; Word < 3 s each; the .doc under 50 MB (500 bytes a row).
 
 #include "base/windows1252.h"
 #include "db/data_source.h"
@@ -153,9 +153,9 @@ void measure(const char* label, const fs::path& dir, int rows, const std::string
             std::printf("%-36s failed: %s\n", label, error.c_str());
         else
             std::printf("%-36s %s %7.2f s wall %7.2f s cpu   peak above table %6.1f MB   "
-                        "file %6.1f MB\n",
+                        "file %6.1f MB  %5.0f bytes/row\n",
                         label, ok ? "ok    " : "FAILED", seconds, cpu, above / 1024.0,
-                        bytes / 1048576.0);
+                        bytes / 1048576.0, rows > 0 ? double(bytes) / rows : 0.0);
         std::fflush(stdout);
         fs::remove(path);
         std::_Exit(0);

@@ -122,8 +122,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const double seconds = secondsSince(start);
-        std::printf("  write %-10s %7.3f s   %7.1f MiB   peak RSS %7.1f MiB%s\n", name, seconds,
-                    double(fs::file_size(path)) / (1 << 20), double(peakResidentKiB()) / 1024,
+        const double bytes = double(fs::file_size(path));
+        std::printf("  write %-10s %7.3f s   %7.1f MiB %6.0f bytes/row   peak RSS %7.1f MiB%s\n",
+                    name, seconds, bytes / (1 << 20), rows > 0 ? bytes / rows : 0.0,
+                    double(peakResidentKiB()) / 1024,
                     seconds < 3.0 ? "" : "   (over the 3 s target)");
     }
     if (ownDirectory)

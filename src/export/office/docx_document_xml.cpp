@@ -1,9 +1,9 @@
 #include "docx_document_xml.h"
 
 #include "base/windows1252.h"
-
 #include "word_document.h"
 #include "word_document_look.h"
+#include "word_table_layout.h"
 
 #include <array>
 #include <charconv>
@@ -162,7 +162,8 @@ void appendBorder(std::string& out, const char* side, const WordBorder& border) 
 } // namespace
 
 DocxDocumentXml::DocxDocumentXml(const WordDocument& document)
-    : m_document(document) {}
+    : m_document(document)
+    , m_layout(wordDocumentLayout(document)) {}
 
 bool DocxDocumentXml::next(std::string& out, std::size_t minBytes) {
     if (m_finished)
@@ -187,7 +188,7 @@ bool DocxDocumentXml::next(std::string& out, std::size_t minBytes) {
         }
         const WordTable& table = m_document.table(block.index);
         if (m_row == 0) {
-            appendTableStart(out, table);
+            appendTableStart(out, table, block.index);
             appendTitleRow(out, table);
             m_row = 2;
         } else if (m_row <= table.rowCount()) {
@@ -233,14 +234,24 @@ void DocxDocumentXml::appendParagraph(std::string& out, std::string_view text) c
     appendParagraphs(out, text, {});
 }
 
-void DocxDocumentXml::appendTableStart(std::string& out, const WordTable& table) {
+void DocxDocumentXml::appendTableStart(std::string& out, const WordTable& table,
+                                       std::size_t index) {
     const WordTableLook& look = wordTableLook(table.format());
-    const WordPageGeometry page = wordPageGeometry(m_document.orientation());
-    m_widths = wordColumnWidths(table, page.textWidth());
+    const WordTableLayout& layout = m_layout.tables.at(index);
+    m_widths = &layout.widths;
+    long long tableWidth = 0;
+    for (const int width : layout.widths)
+        tableWidth += width;
 
     out += "<w:tbl><w:tblPr><w:tblW w:w=\"";
-    appendInt(out, page.textWidth());
-    out += "\" w:type=\"dxa\"/><w:tblBorders>";
+    appendInt(out, tableWidth);
+    out += "\" w:type=\"dxa\"/>";
+    if (layout.indent != 0) {
+        out += "<w:tblInd w:w=\"";
+        appendInt(out, layout.indent);
+        out += "\" w:type=\"dxa\"/>";
+    }
+    out += "<w:tblBorders>";
     appendBorder(out, "top", look.outer);
     appendBorder(out, "left", look.outer);
     appendBorder(out, "bottom", look.outer);
@@ -248,10 +259,12 @@ void DocxDocumentXml::appendTableStart(std::string& out, const WordTable& table)
     appendBorder(out, "insideH", look.inner);
     appendBorder(out, "insideV", look.inner);
     out += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/>"
-           "<w:tblCellMar><w:left w:w=\"70\" w:type=\"dxa\"/>"
-           "<w:right w:w=\"70\" w:type=\"dxa\"/></w:tblCellMar>"
-           "<w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid>";
-    for (const int width : m_widths) {
+           "<w:tblCellMar><w:left w:w=\"";
+    appendInt(out, kWordCellPadding);
+    out += "\" w:type=\"dxa\"/><w:right w:w=\"";
+    appendInt(out, kWordCellPadding);
+    out += "\" w:type=\"dxa\"/></w:tblCellMar><w:tblLook w:val=\"0000\"/></w:tblPr><w:tblGrid>";
+    for (const int width : layout.widths) {
         out += "<w:gridCol w:w=\"";
         appendInt(out, width);
         out += "\"/>";
@@ -276,7 +289,7 @@ void DocxDocumentXml::appendTitleRow(std::string& out, const WordTable& table) c
     out += "<w:tr><w:trPr><w:tblHeader/></w:trPr>";
     for (int column = 1; column <= table.columnCount(); ++column) {
         out += "<w:tc><w:tcPr><w:tcW w:w=\"";
-        appendInt(out, m_widths[std::size_t(column - 1)]);
+        appendInt(out, (*m_widths)[std::size_t(column - 1)]);
         out += "\" w:type=\"dxa\"/>";
         if (table.rowCount() > 1 && !(look.underTitle == look.inner)) {
             out += "<w:tcBorders>";
@@ -306,7 +319,7 @@ void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, in
 }
 
 void DocxDocumentXml::appendSection(std::string& out) const {
-    const WordPageGeometry page = wordPageGeometry(m_document.orientation());
+    const WordPageGeometry& page = m_layout.page;
     out += "<w:sectPr><w:pgSz w:w=\"";
     appendInt(out, page.width);
     out += "\" w:h=\"";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "word_table_layout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,15 +18,17 @@ class WordTable;
 //   <?xml ...?><w:document xmlns:w=... xmlns:r=...><w:body>
 //     per paragraph:  <w:p/>  or  <w:p><w:r><w:t>text</w:t></w:r></w:p>
 //     per table:      <w:tbl>
-//                       <w:tblPr> width, outer and inner borders, fixed
-//                         layout, cell margins </w:tblPr>
-//                       <w:tblGrid> one <w:gridCol w:w=twips/> a column </w:tblGrid>
+//                       <w:tblPr> width (the sum of the columns'), outer and
+//                         inner borders, fixed layout, cell margins </w:tblPr>
+//                       <w:tblGrid> one <w:gridCol w:w=twips/> a column
+//                         (word_table_layout.h) </w:tblGrid>
 //                       title row: <w:tr><w:trPr><w:tblHeader/></w:trPr>
 //                         cells with the title look (line under the row,
 //                         shading, bold, text colour) </w:tr>
 //                       data rows: <w:tr> <w:tc><w:p>...</w:p></w:tc> ... </w:tr>
 //                     </w:tbl>
-//     <w:sectPr> page size and orientation, margins </w:sectPr>
+//     <w:sectPr> page size and orientation, margins (word_table_layout.h:
+//       a wide table turns a portrait page) </w:sectPr>
 //   </w:body></w:document>
 // Text: Windows-1252 decoded to UTF-8; & < > escaped; TAB becomes <w:tab/>;
 // CR, LF or CR LF ends the paragraph and starts the next (also inside a
@@ -51,7 +55,7 @@ public:
 private:
     void appendHeader(std::string& out) const;
     void appendParagraph(std::string& out, std::string_view text) const;
-    void appendTableStart(std::string& out, const WordTable& table);
+    void appendTableStart(std::string& out, const WordTable& table, std::size_t index);
     void appendTitleRow(std::string& out, const WordTable& table) const;
     void appendDataRow(std::string& out, const WordTable& table, int row) const;
     void appendSection(std::string& out) const;
@@ -61,5 +65,6 @@ private:
     int m_row = 0;           // 0: table not started; else next row, 1-based
     bool m_started = false;
     bool m_finished = false;
-    std::vector<int> m_widths; // of the table being written, twips
+    WordDocumentLayout m_layout;
+    const std::vector<int>* m_widths = nullptr; // of the table being written, twips
 };

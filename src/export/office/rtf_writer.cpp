@@ -1,10 +1,10 @@
 #include "rtf_writer.h"
 
 #include "base/windows1252.h"
-
 #include "word_document.h"
 #include "word_document_file.h"
 #include "word_document_look.h"
+#include "word_table_layout.h"
 
 #include <array>
 #include <cerrno>
@@ -38,8 +38,8 @@ std::array<std::string, 256> makeRtfBytes(bool unicode) {
         } else if (b >= 0x80) {
             static constexpr char kHex[] = "0123456789abcdef";
             if (unicode)
-                text =
-                    "\\u" + std::to_string(int(windows1252::codePoint(static_cast<unsigned char>(b))));
+                text = "\\u" +
+                       std::to_string(int(windows1252::codePoint(static_cast<unsigned char>(b))));
             text += {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
         } else if (b >= 0x20 && b != 0x7F) {
             text = {char(b)};
@@ -85,10 +85,11 @@ class RtfWriter {
 public:
     RtfWriter(const WordDocument& document, std::FILE* out, const std::string& fileName)
         : m_document(document)
+        , m_layout(wordDocumentLayout(document))
         , m_out(out)
         , m_fileName(fileName) {
         m_plain = "\\plain\\f0\\fs";
-        appendInt(m_plain, std::lround(document.fontSize() * 2));
+        appendInt(m_plain, wordFontHalfPoints(document.fontSize()));
     }
 
     void write() {
@@ -99,7 +100,7 @@ public:
         const auto& blocks = m_document.blocks();
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             if (blocks[i].kind == WordDocument::Block::Kind::Table)
-                appendTable(m_document.table(blocks[i].index));
+                appendTable(m_document.table(blocks[i].index), m_layout.tables.at(blocks[i].index));
             else
                 appendParagraph(m_document.paragraph(blocks[i].index), i + 1 == blocks.size());
         }
@@ -137,7 +138,7 @@ private:
 
     // Document and section page setup; readers take one or the other.
     void appendPageSetup() {
-        const WordPageGeometry page = wordPageGeometry(m_document.orientation());
+        const WordPageGeometry& page = m_layout.page;
         m_buffer += "\\paperw";
         appendInt(m_buffer, page.width);
         m_buffer += "\\paperh";
@@ -172,34 +173,45 @@ private:
         flushIfFull();
     }
 
-    void appendTable(const WordTable& table) {
+    // Each row definition is written only where it differs from the row
+    // before: a row without \trowd takes the previous row's definition, so
+    // a table has at most four (titles, first data row, middle rows, last
+    // row) however many rows it holds.
+    void appendTable(const WordTable& table, const WordTableLayout& layout) {
         const WordTableLook& look = wordTableLook(table.format());
-        const WordPageGeometry page = wordPageGeometry(m_document.orientation());
-        const std::vector<int> widths = wordColumnWidths(table, page.textWidth());
         // The row definitions by position: [first][second][last].
         std::string definitions[2][2][2];
+        const std::string* written = nullptr;
+        const std::string title = titlePrefix(look);
         for (int row = 1; row <= table.rowCount(); ++row) {
             const bool first = row == 1;
             const bool second = row == 2;
             const bool last = row == table.rowCount();
             std::string& definition = definitions[first][second][last];
             if (definition.empty())
-                definition = rowDefinition(look, widths, first, second, last);
-            m_buffer += definition;
-            appendRowText(table, row, first ? titlePrefix(look) : std::string());
+                definition = rowDefinition(look, layout, first, second, last);
+            if (written != &definition && (written == nullptr || *written != definition)) {
+                m_buffer += definition;
+                written = &definition;
+            }
+            appendRowText(table, row, first ? title : std::string());
             flushIfFull();
         }
     }
 
     // \trowd ... \cellx: the row's cells with their borders and shading.
-    static std::string rowDefinition(const WordTableLook& look, const std::vector<int>& widths,
+    static std::string rowDefinition(const WordTableLook& look, const WordTableLayout& layout,
                                      bool first, bool second, bool last) {
-        std::string out = "\\trowd\\trgaph70\\trleft0";
+        const std::vector<int>& widths = layout.widths;
+        std::string out = "\\trowd\\trgaph";
+        appendInt(out, kWordCellPadding);
+        out += "\\trleft";
+        appendInt(out, layout.indent);
         if (first)
             out += "\\trhdr";
         const WordBorder& top = first ? look.outer : second ? look.underTitle : look.inner;
         const WordBorder& bottom = last ? look.outer : first ? look.underTitle : look.inner;
-        int edge = 0;
+        int edge = layout.indent;
         for (std::size_t c = 0; c < widths.size(); ++c) {
             appendBorder(out, "\\clbrdrt", top);
             appendBorder(out, "\\clbrdrl", c == 0 ? look.outer : look.inner);
@@ -259,6 +271,7 @@ private:
     }
 
     const WordDocument& m_document;
+    const WordDocumentLayout m_layout;
     std::FILE* m_out;
     const std::string& m_fileName;
     std::string m_plain; // \plain\f0\fs<half points>, without the delimiter

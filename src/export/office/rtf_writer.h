@@ -13,15 +13,22 @@ class WordDocument;
 //   \paperw<w>\paperh<h>\margl..\margr..\margt..\margb..[\landscape]
 //   \sectd[\lndscpsxn]\pgwsxn<w>\pghsxn<h> ...
 //   per paragraph:  \pard\plain\f0\fs<half points> <text>\par
-//   per table row:  \trowd\trgaph..\trleft0[\trhdr] <per cell: borders,
-//                   shading>\cellx<right edge> ... \pard\intbl\plain\f0\fs..
-//                   <text>\cell ... \row
+//   per table row:  [row definition] \pard\intbl\plain\f0\fs.. <text>\cell
+//                   ... \row
+//     row definition: \trowd\trgaph<cell padding>\trleft<indent>[\trhdr] <per cell:
+//                   borders, shading>\cellx<right edge> ...; written only
+//                   where it differs from the previous row's, which a row
+//                   without \trowd keeps: the title row, the first data row,
+//                   the middle rows and the last row each have one, so a
+//                   data row costs its text and about 40 bytes
 //   }
 // Text escaping: '\' '{' '}' become \\ \{ \}; a byte 0x80..0xFF becomes
 // \uN\'hh (N the Unicode code point of the Windows-1252 byte, hh the byte,
 // the fallback for readers without Unicode); TAB becomes \tab; CR, LF or
 // CR LF becomes \par; other control bytes are dropped.
-// Landscape swaps the A4 paper width and height and sets \landscape.
+// Landscape swaps the A4 paper width and height and sets \landscape. Column
+// widths, and the landscape page of a table too wide for portrait:
+// word_table_layout.h.
 
 // Writes the document to an open stream. Throws WordDocumentError when a
 // write fails (naming fileNameForErrors).

@@ -1,7 +1,6 @@
 #include "word_document_look.h"
 
-#include <algorithm>
-#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -38,44 +37,4 @@ WordPageGeometry wordPageGeometry(WordOrientation orientation) {
         page.landscape = true;
     }
     return page;
-}
-
-std::vector<int> wordColumnWidths(const WordTable& table, int textWidth) {
-    constexpr std::size_t kMinWeight = 4;
-    constexpr std::size_t kMaxWeight = 40;
-    const int columns = table.columnCount();
-    std::vector<std::size_t> weight(std::size_t(columns), kMinWeight);
-    for (int row = 1; row <= table.rowCount(); ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            std::size_t& w = weight[std::size_t(column - 1)];
-            if (w == kMaxWeight)
-                continue;
-            const std::string_view text = table.cellText(row, column);
-            std::size_t longest = 0;
-            std::size_t start = 0;
-            while (start <= text.size()) {
-                const std::size_t mark = text.find_first_of("\r\n", start);
-                const std::size_t end = mark == std::string_view::npos ? text.size() : mark;
-                longest = std::max(longest, end - start);
-                if (mark == std::string_view::npos)
-                    break;
-                start = mark + 1;
-            }
-            w = std::max(w, std::min(longest, kMaxWeight));
-        }
-    }
-    std::size_t total = 0;
-    for (const std::size_t w : weight)
-        total += w;
-    std::vector<int> widths(weight.size());
-    int used = 0;
-    std::size_t sofar = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        // Cumulative rounding: the widths add up to textWidth exactly.
-        sofar += weight[i];
-        const int edge = int((long long)textWidth * (long long)sofar / (long long)total);
-        widths[i] = edge - used;
-        used = edge;
-    }
-    return widths;
 }

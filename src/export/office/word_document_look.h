@@ -51,21 +51,17 @@ struct WordTableLook {
 // code 0.
 const WordTableLook& wordTableLook(int formatCode);
 
-// Page geometry in twips (1/1440 inch): A4 paper (11906 x 16838) with 2 cm
-// (1134) margins all round; landscape swaps width and height.
+// Page geometry in twips (1/1440 inch): A4 paper (11906 x 16838) with 1 cm
+// (567) margins all round; landscape swaps width and height. The margins are
+// narrow because the documents are wide tables: a price list of 13 columns
+// needs every centimetre of an A4 page (word_table_layout.h).
 struct WordPageGeometry {
     int width = 11906;
     int height = 16838;
-    int margin = 1134;
+    int margin = 567;
     bool landscape = false;
 
     int textWidth() const { return width - 2 * margin; }
 };
 
 WordPageGeometry wordPageGeometry(WordOrientation orientation);
-
-// Column widths in twips that fill textWidth: each column gets a share in
-// proportion to its longest line of text (counted in bytes, at least 4 and
-// at most 40), so a short code column stays narrow and a description column
-// wide. The widths add up to textWidth exactly.
-std::vector<int> wordColumnWidths(const WordTable& table, int textWidth);

@@ -1,5 +1,6 @@
 #include "rtf_writer.h"
 #include "word_document.h"
+#include "word_table_layout.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>
@@ -167,19 +168,83 @@ TEST(RtfWriterTest, TableRowFragment) {
     table.insertAfter(1, 2, "B");
     table.insertAfter(2, 1, "1");
     table.insertAfter(2, 2, "2");
+    const std::vector<int> widths = wordDocumentLayout(document).tables.at(0).widths;
+    ASSERT_EQ(widths.size(), 2u);
+    const std::string edges = "\\cellx" + std::to_string(widths[0]);
+    const std::string right = "\\cellx" + std::to_string(widths[0] + widths[1]);
     const std::string thin = "\\brdrs\\brdrw10";
     const std::string cell =
         "\\clbrdrt" + thin + "\\clbrdrl" + thin + "\\clbrdrb" + thin + "\\clbrdrr" + thin;
-    const std::string data =
-        "\\trowd\\trgaph70\\trleft0" + cell + "\\cellx4819" + cell +
-        "\\cellx9638\r\n\\pard\\intbl\\plain\\f0\\fs24 1\\cell 2\\cell \\row\r\n";
+    const std::string data = "\\trowd\\trgaph40\\trleft0" + cell + edges + cell + right +
+                             "\r\n\\pard\\intbl\\plain\\f0\\fs24 1\\cell 2\\cell \\row\r\n";
     const std::string rtf = rtfOf(document);
     EXPECT_NE(rtf.find(data), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("\\trowd\\trgaph70\\trleft0\\trhdr" + cell + "\\cellx4819"),
-              std::string::npos)
+    EXPECT_NE(rtf.find("\\trowd\\trgaph40\\trleft0\\trhdr" + cell + edges), std::string::npos)
         << "the title row repeats on every page";
     EXPECT_NE(rtf.find("\\row\r\n\\pard\\plain\\f0\\fs24 \r\n}\r\n"), std::string::npos)
         << "an empty paragraph ends the document after the table";
+}
+
+// Counts the occurrences of `what` in `text`.
+std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+struct DefinitionCase {
+    const char* name;
+    int rows;
+    int format;
+    std::size_t definitions; // \trowd in the table
+};
+
+class RtfRowDefinitionTest : public testing::TestWithParam<DefinitionCase> {};
+
+// Each row repeated its definition, 13 cells of four borders each: 1.5 KB a
+// row, 444 MB for 300,000 rows, which word processors struggled to open.
+TEST_P(RtfRowDefinitionTest, RowDefinitionIsWrittenOnlyWhereTheLookChanges) {
+    const DefinitionCase& c = GetParam();
+    WordDocument document;
+    WordTable& table = document.addTable(c.rows, 3);
+    table.setFormat(c.format);
+    for (int row = 1; row <= c.rows; ++row)
+        table.insertAfter(row, 1, std::to_string(row));
+    const std::string rtf = rtfOf(document);
+    EXPECT_EQ(countOf(rtf, "\\trowd"), c.definitions) << rtf;
+    EXPECT_EQ(countOf(rtf, "\\row\r\n"), std::size_t(c.rows)) << "every row is there";
+    EXPECT_EQ(countOf(rtf, "\\intbl"), std::size_t(c.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RtfRowDefinitionTest,
+                         testing::Values(DefinitionCase{"TitlesOnly", 1, 18, 1},
+                                         DefinitionCase{"OneDataRow", 2, 18, 2},
+                                         DefinitionCase{"TwoDataRows", 3, 18, 3},
+                                         DefinitionCase{"ManyRowsHeavyFrame", 200, 18, 4},
+                                         // Thin lines all round: every data row looks the same.
+                                         DefinitionCase{"ManyRowsThinGrid", 200, 16, 2},
+                                         DefinitionCase{"ManyRowsNoFormat", 200, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The RTF of a 13-column table of `rows` data rows, every cell "12345".
+std::string rtfOfFiveDigitRows(int rows) {
+    WordDocument document;
+    WordTable& table = document.addTable(rows + 1, 13);
+    table.setFormat(18);
+    for (int row = 2; row <= rows + 1; ++row) {
+        for (int column = 1; column <= 13; ++column)
+            table.insertAfter(row, column, "12345");
+    }
+    return rtfOf(document);
+}
+
+TEST(RtfWriterTest, MiddleRowsCostTheirTextAndTheCellMarks) {
+    const std::size_t perRow =
+        (rtfOfFiveDigitRows(2000).size() - rtfOfFiveDigitRows(1000).size()) / 1000;
+    // \pard\intbl\plain\f0\fs24 and a blank, 13 x (5 digits and "\cell "),
+    // "\row" CR LF.
+    EXPECT_EQ(perRow, 26u + 13u * 11u + 6u);
 }
 
 TEST(RtfWriterTest, HeavyFormatFramesTheTableAndUnderlinesTheTitles) {

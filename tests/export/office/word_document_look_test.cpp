@@ -1,7 +1,6 @@
 #include "word_document_look.h"
 
 #include <gtest/gtest.h>
-#include <numeric>
 
 namespace {
 
@@ -55,60 +54,6 @@ TEST(WordPageGeometryTest, LandscapeSwapsTheA4Sides) {
     EXPECT_EQ(landscape.height, 11906);
     EXPECT_TRUE(landscape.landscape);
     EXPECT_GT(landscape.textWidth(), portrait.textWidth());
-}
-
-struct WidthCase {
-    const char* name;
-    int textWidth;
-    std::vector<std::string> firstRow;
-};
-
-class WordColumnWidthTest : public testing::TestWithParam<WidthCase> {};
-
-TEST_P(WordColumnWidthTest, WidthsFillTheTextWidthExactly) {
-    const WidthCase& c = GetParam();
-    WordTable table(2, int(c.firstRow.size()));
-    for (std::size_t i = 0; i < c.firstRow.size(); ++i)
-        table.insertAfter(2, int(i) + 1, c.firstRow[i]);
-    const std::vector<int> widths = wordColumnWidths(table, c.textWidth);
-    ASSERT_EQ(widths.size(), c.firstRow.size());
-    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.textWidth);
-    for (const int w : widths)
-        EXPECT_GT(w, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tables, WordColumnWidthTest,
-    testing::Values(WidthCase{"OneColumn", 9638, {"x"}},
-                    WidthCase{"ThreeEqual", 1000, {"", "", ""}},
-                    WidthCase{"Uneven", 9638, {"1", "a much longer description", "12,50"}},
-                    WidthCase{"Thirteen",
-                              14570,
-                              {"A", "1000001", "Schraube M8 verzinkt", "4006381000001", "", "12",
-                               "1", "R3", "19", "12,50", "19,99", "",
-                               "Gr\xf6\xdf"
-                               "e"}},
-                    WidthCase{"PrimeWidth", 9973, {"ab", "abc", "abcd", "abcdefgh"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(WordColumnWidthTest, LongerTextGetsAWiderColumnUpToACap) {
-    WordTable table(3, 4);
-    table.insertAfter(1, 1, "Nr");
-    table.insertAfter(2, 2, std::string(20, 'x'));
-    table.insertAfter(3, 3, std::string(40, 'x'));
-    table.insertAfter(2, 4, std::string(400, 'x'));
-    const std::vector<int> widths = wordColumnWidths(table, 10000);
-    EXPECT_LT(widths[0], widths[1]);
-    EXPECT_LT(widths[1], widths[2]);
-    EXPECT_NEAR(widths[2], widths[3], 1) << "past the cap all columns are equally wide";
-}
-
-TEST(WordColumnWidthTest, MultiLineCellCountsItsLongestLine) {
-    WordTable table(1, 2);
-    table.insertAfter(1, 1, "short\r\nlines\nonly");
-    table.insertAfter(1, 2, "short");
-    const std::vector<int> widths = wordColumnWidths(table, 10000);
-    EXPECT_EQ(widths[0], widths[1]);
 }
 
 } // namespace

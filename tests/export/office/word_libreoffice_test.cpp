@@ -1,12 +1,17 @@
 // LibreOffice reads what the word-processor document writers produce: it
 // converts a .docx and a .doc (RTF) to plain text, which must hold the
-// table's texts and the date. Skipped when LibreOffice is not installed.
+// table's texts and the date, and to PDF, whose text (read by pdftotext)
+// must show every number of a price list whole on one line. Skipped when
+// LibreOffice (or, for the PDF, poppler-utils) is not installed.
 
 #include "word_document.h"
+#include "word_price_list_fixture.h"
 #include "word_test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -17,6 +22,23 @@ std::string findSoffice() {
             return path;
     }
     return {};
+}
+
+// Converts input with LibreOffice (own profile in dir) to the given filter
+// into dir/out; returns the output file, or "" with the log in `log`.
+// soffice exits 0 also when it fails: the output file tells.
+std::string convert(const std::string& soffice, const WordTestDir& dir, const std::string& input,
+                    const std::string& filter, const std::string& extension, std::string& log) {
+    const std::string profile = "file://" + dir.file("profile");
+    const std::string outDir = dir.file("out");
+    int exitCode = 0;
+    log = runCommand(shellQuote(soffice) + " --headless -env:UserInstallation=" +
+                         shellQuote(profile) + " --convert-to " + shellQuote(filter) +
+                         " --outdir " + shellQuote(outDir) + " " + shellQuote(input) + " 2>&1",
+                     exitCode);
+    const std::string stem = std::filesystem::path(input).stem().string();
+    const std::string output = outDir + "/" + stem + "." + extension;
+    return std::filesystem::exists(output) ? output : std::string();
 }
 
 class WordLibreOfficeTest : public testing::TestWithParam<const char*> {};
@@ -62,6 +84,59 @@ TEST_P(WordLibreOfficeTest, ConvertsToTextWithTheTableAndDate) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_LT(text.find("1002"), text.find("Date ")) << "the date follows the table";
 }
+
+struct PdfCase {
+    const char* name;
+    const char* extension;
+    double fontSize;
+    WordOrientation orientation;
+    bool titlesWhole; // the page has room for every title on one line
+};
+
+class WordLibreOfficePdfTest : public testing::TestWithParam<PdfCase> {};
+
+// The page width was shared out in proportion to byte counts: in the default
+// export (12 pt, portrait) BBN had 18 pt for a 53-pt number, EAN 40 pt for
+// 99 pt of digits, and LibreOffice broke the numbers over three lines.
+TEST_P(WordLibreOfficePdfTest, NoNumberIsBrokenAcrossLines) {
+    const PdfCase& c = GetParam();
+    const std::string soffice = findSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!isExecutable("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    WordTestDir dir;
+    const std::string input = dir.file(std::string("prices.") + c.extension);
+    wordPriceListDocument(c.fontSize, c.orientation).saveAs(input);
+    std::string log;
+    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
+    ASSERT_FALSE(pdf.empty()) << log;
+    int exitCode = 0;
+    const std::string text =
+        runCommand("/usr/bin/pdftotext -layout " + shellQuote(pdf) + " - 2>&1", exitCode);
+    ASSERT_EQ(exitCode, 0) << text;
+    // Words of the page as pdftotext lays them out line by line: a number
+    // broken inside would show as two pieces on two lines.
+    std::multiset<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;)
+        words.insert(word);
+    for (const std::string& number : wordPriceListNumbers())
+        EXPECT_EQ(words.count(number), std::size_t(1)) << number << " is not whole:\n" << text;
+    if (c.titlesWhole) {
+        for (const std::string& title : wordPriceListTitles())
+            EXPECT_GE(words.count(title), std::size_t(1)) << title << " is broken:\n" << text;
+    }
+    EXPECT_GE(words.count("Karton"), std::size_t(1)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WordLibreOfficePdfTest,
+    testing::Values(PdfCase{"DefaultDocx", "docx", 12, WordOrientation::Portrait, false},
+                    PdfCase{"DefaultDoc", "doc", 12, WordOrientation::Portrait, false},
+                    PdfCase{"LandscapeEightPointDocx", "docx", 8, WordOrientation::Landscape, true},
+                    PdfCase{"LandscapeEightPointDoc", "doc", 8, WordOrientation::Landscape, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, WordLibreOfficeTest, testing::Values("docx", "doc"),
                          [](const auto& info) { return std::string(info.param); });

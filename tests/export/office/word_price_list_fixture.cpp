@@ -1,0 +1,65 @@
+#include "word_price_list_fixture.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, 13> kTitles = {
+    "BBN",  "NUMMER", "BEZEICHNUNG", "GRUNDPREIS",         "UVP",
+    "INFO", "EAN",    "WARENGRUPPE", "VERPACKUNGSEINHEIT", "RABATTGRUPPE",
+    "MWST", "LEER",   "ZUSATZ"};
+
+using Row = std::array<const char*, 13>;
+
+const Row kRows[] = {
+    {"8808808", "100042-17", "Schraube verzinkt Edelstahl wei\xdf", "4817,23", "6744,99", "A",
+     "4006381333931", "99", "100", "9", "2", "", "Karton"},
+    {"1234567", "999999-99",
+     "D\xfc"
+     "bel",
+     "12,5", "17,63", "", "4012345678901", "42", "20", "7", "1", "", "Stk"},
+    {"7654321", "250003-08", "Kabel M6x40 schwarz DN 50", "-1234,5", "3099,01", "A", "", "17",
+     "1005", "3", "2", "", "Rolle"},
+    {"5550001", "777001-55", "Rohr 10 m 1/2\" Muffe Bogen Ventil", "0,99", "1,48", "",
+     "4098765432109", "8", "25", "0", "1", "", "Pck"},
+};
+
+} // namespace
+
+WordDocument wordPriceListDocument(double fontSize, WordOrientation orientation) {
+    WordDocument document;
+    document.setFontName("Tahoma");
+    document.setFontSize(fontSize);
+    document.setOrientation(orientation);
+    WordTable& table = document.addTable(int(std::size(kRows)) + 1, 13);
+    document.appendText("Date 14.12.2026 17:45:12");
+    table.setFormat(18);
+    for (int c = 1; c <= 13; ++c)
+        table.insertAfter(1, c, kTitles[std::size_t(c - 1)]);
+    for (std::size_t r = 0; r < std::size(kRows); ++r) {
+        for (int c = 1; c <= 13; ++c) {
+            const char* text = kRows[r][std::size_t(c - 1)];
+            if (*text)
+                table.insertAfter(int(r) + 2, c, text);
+        }
+    }
+    return document;
+}
+
+std::vector<std::string> wordPriceListNumbers() {
+    // Columns of numbers and codes: BBN, NUMMER, GRUNDPREIS, UVP, EAN,
+    // WARENGRUPPE, VERPACKUNGSEINHEIT.
+    constexpr int kNumberColumns[] = {0, 1, 3, 4, 6, 7, 8};
+    std::vector<std::string> numbers;
+    for (const Row& row : kRows) {
+        for (const int c : kNumberColumns) {
+            if (*row[std::size_t(c)])
+                numbers.emplace_back(row[std::size_t(c)]);
+        }
+    }
+    return numbers;
+}
+
+std::vector<std::string> wordPriceListTitles() {
+    return {kTitles.begin(), kTitles.end()};
+}

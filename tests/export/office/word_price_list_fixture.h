@@ -1,0 +1,24 @@
+#pragma once
+
+#include "word_document.h"
+
+#include <string>
+#include <vector>
+
+// A small price list as the Word export hands it to the built-in word
+// processor: the 13 columns of the price-list grid with their titles and a
+// few articles of the generated lists' kind (7-digit BBN, article numbers
+// with a dash, EAN codes, prices with a decimal comma, descriptions of
+// several words), in table format 18 (bold titles), followed by the date.
+
+// The document at the given font size and orientation; the exporter's
+// default is "Tahoma" at 12 pt, portrait.
+WordDocument wordPriceListDocument(double fontSize = 12,
+                                   WordOrientation orientation = WordOrientation::Portrait);
+
+// Every number and code of the fixture's data rows (BBN, NUMMER, prices,
+// EAN, WARENGRUPPE, VERPACKUNGSEINHEIT), in row order.
+std::vector<std::string> wordPriceListNumbers();
+
+// The fixture's titles, in grid order.
+std::vector<std::string> wordPriceListTitles();

@@ -1,0 +1,274 @@
+#include "word_document_look.h"
+#include "word_glyph_widths.h"
+#include "word_price_list_fixture.h"
+#include "word_table_layout.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace {
+
+std::uint64_t units(std::string_view text, bool bold = false) {
+    std::uint64_t sum = 0;
+    const auto& glyphs = bold ? kWordGlyphWidthsBold : kWordGlyphWidthsRegular;
+    for (const char c : text)
+        sum += glyphs[static_cast<unsigned char>(c)];
+    return sum;
+}
+
+long long total(const std::vector<int>& widths) {
+    return std::accumulate(widths.begin(), widths.end(), 0LL);
+}
+
+// The room a text needs in a column at 12 pt: its width plus the cell's.
+int room(std::string_view text, bool bold = false) {
+    return wordTwipsOfUnits(units(text, bold), 24) + kWordCellRoom;
+}
+
+TEST(WordGlyphWidthsTest, KnownAdvancesOfTheFont) {
+    // DejaVu Sans: every digit 1303/2048 em, the blank 651, 'W' 2025; the
+    // bold face is wider.
+    for (char digit = '0'; digit <= '9'; ++digit)
+        EXPECT_EQ(kWordGlyphWidthsRegular[static_cast<unsigned char>(digit)], 1303) << digit;
+    EXPECT_EQ(kWordGlyphWidthsRegular[' '], 651);
+    EXPECT_EQ(kWordGlyphWidthsRegular['W'], 2025);
+    EXPECT_GT(kWordGlyphWidthsBold['W'], kWordGlyphWidthsRegular['W']);
+    EXPECT_GT(kWordGlyphWidthsRegular[0xE4], 0) << "umlauts have a width";
+    EXPECT_EQ(kWordGlyphWidthsRegular['\n'], 0);
+}
+
+struct ExtentCase {
+    const char* name;
+    std::string text;
+    std::string word; // the widest word
+    std::string line; // the widest line
+};
+
+class WordTextExtentTest : public testing::TestWithParam<ExtentCase> {};
+
+TEST_P(WordTextExtentTest, WidestWordAndLine) {
+    const ExtentCase& c = GetParam();
+    const WordTextExtent extent = wordTextExtent(c.text, false);
+    EXPECT_EQ(extent.word, units(c.word));
+    EXPECT_EQ(extent.line, units(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WordTextExtentTest,
+    testing::Values(ExtentCase{"Empty", "", "", ""},
+                    ExtentCase{"Number", "4006381333931", "4006381333931", "4006381333931"},
+                    ExtentCase{"Words", "Mutter verzinkt M6", "verzinkt", "Mutter verzinkt M6"},
+                    ExtentCase{"LeadingAndTrailingBlanks", " ab ", "ab", " ab "},
+                    ExtentCase{"DashInsideACode", "100042-17", "100042-17", "100042-17"},
+                    ExtentCase{"LinesEndAtCrLf", "wide line\r\nnarrow\nx", "narrow", "wide line"},
+                    ExtentCase{"TabBreaksAndCountsFourBlanks", "b\ta", "b", "b    a"},
+                    ExtentCase{"UmlautByte",
+                               "Gr\xf6\xdf"
+                               "e",
+                               "Gr\xf6\xdf"
+                               "e",
+                               "Gr\xf6\xdf"
+                               "e"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WordTextExtentTest, BoldIsWider) {
+    EXPECT_GT(wordTextExtent("VERPACKUNGSEINHEIT", true).word,
+              wordTextExtent("VERPACKUNGSEINHEIT", false).word);
+}
+
+TEST(WordTwipsOfUnitsTest, OneEmIsTheFontSize) {
+    EXPECT_EQ(wordTwipsOfUnits(kWordGlyphUnitsPerEm, 24), 240); // 12 pt
+    EXPECT_EQ(wordTwipsOfUnits(kWordGlyphUnitsPerEm, 17), 170); // 8.5 pt
+    EXPECT_EQ(wordTwipsOfUnits(1, 24), 1) << "rounded up";
+    EXPECT_EQ(wordTwipsOfUnits(0, 24), 0);
+    EXPECT_EQ(wordTwipsOfUnits(~std::uint64_t(0), 3276), 1 << 28) << "saturates";
+}
+
+// A table of one title row and one data row.
+WordTable tableOf(const std::vector<std::string>& titles, const std::vector<std::string>& data) {
+    WordTable table(2, int(titles.size()));
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        table.insertAfter(1, int(i) + 1, titles[i]);
+        table.insertAfter(2, int(i) + 1, data[i]);
+    }
+    return table;
+}
+
+// Three columns: a code, a description and a price, under titles.
+const std::vector<std::string> kTitles = {"NUMMER", "BEZEICHNUNG", "GRUNDPREIS"};
+const std::vector<std::string> kData = {"100042-17", "Schraube verzinkt Edelstahl schwarz",
+                                        "4817,23"};
+
+TEST(WordColumnWidthTest, RoomForEverythingOnOneLine) {
+    const WordTable table = tableOf(kTitles, kData);
+    const std::vector<int> widths = wordColumnWidths(table, 20000, 24, true);
+    EXPECT_EQ(total(widths), 20000);
+    EXPECT_GE(widths[0], room(kData[0]));
+    EXPECT_GE(widths[1], room(kData[1]));
+    EXPECT_GE(widths[2], room(kTitles[2], true));
+}
+
+TEST(WordColumnWidthTest, TheDescriptionWrapsAndTakesWhatIsLeft) {
+    const WordTable table = tableOf(kTitles, kData);
+    // Room for the code, the longest word of the description, the bold
+    // title of the prices, and 500 twips more.
+    const int least = room(kData[0]) + room("BEZEICHNUNG", true) + room(kTitles[2], true);
+    const std::vector<int> widths = wordColumnWidths(table, least + 500, 24, true);
+    EXPECT_EQ(total(widths), least + 500);
+    EXPECT_EQ(widths[0], room(kData[0])) << "the code column is as wide as the code";
+    EXPECT_EQ(widths[2], room(kTitles[2], true)) << "the price column is as wide as its title";
+    EXPECT_EQ(widths[1], room("BEZEICHNUNG", true) + 500) << "the rest goes to the description";
+}
+
+TEST(WordColumnWidthTest, TitlesBreakBeforeNumbersDo) {
+    // Not even the titles fit whole: every column keeps its number whole and
+    // the titles share the rest in proportion to what they lack.
+    const std::vector<std::string> titles = {"WARENGRUPPE", "VERPACKUNGSEINHEIT", "EAN"};
+    const std::vector<std::string> data = {"99", "100", "4006381"};
+    const WordTable table = tableOf(titles, data);
+    const int hard = room(data[0]) + room(data[1]) + room(data[2]);
+    const std::vector<int> widths = wordColumnWidths(table, hard + 2000, 24, true);
+    EXPECT_EQ(total(widths), hard + 2000);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_GE(widths[i], room(data[i])) << titles[i];
+    EXPECT_LT(widths[1], room(titles[1], true));
+    EXPECT_GT(widths[0], room(data[0])) << "the titles share the rest";
+    EXPECT_GT(widths[1], room(data[1])) << "the titles share the rest";
+    EXPECT_EQ(widths[2], room(data[2])) << "EAN's title fits over its codes";
+}
+
+TEST(WordColumnWidthTest, PastTheMarginOnlyWhenNumbersDoNotFit) {
+    const std::vector<std::string> titles = {"A", "B", "C", "D"};
+    const std::vector<std::string> data = {"4006381333931", "4012345678901", "4098765432109",
+                                           "4000000000017"};
+    const WordTable table = tableOf(titles, data);
+    const std::vector<int> widths = wordColumnWidths(table, 7000, 24, false);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(widths[i], room(data[i])) << "the code stays whole: " << data[i];
+    EXPECT_GT(total(widths), 7000);
+}
+
+TEST(WordColumnWidthTest, ALongUnbrokenTextCountsAThirdOfThePageAtMost) {
+    const WordTable table = tableOf({"A", "B"}, {std::string(400, 'x'), "1"});
+    const std::vector<int> widths = wordColumnWidths(table, 10000, 24, false);
+    EXPECT_EQ(total(widths), 10000) << "the table stays on the page";
+    EXPECT_LE(widths[0], 10000 - room("1"));
+}
+
+TEST(WordColumnWidthTest, MultiLineCellCountsItsLongestLine) {
+    WordTable table(1, 2);
+    table.insertAfter(1, 1, "short\r\nlines\nonly");
+    table.insertAfter(1, 2, "short");
+    const std::vector<int> widths = wordColumnWidths(table, 10000, 24, false);
+    EXPECT_NEAR(widths[0], widths[1], 1);
+}
+
+struct FillCase {
+    const char* name;
+    int textWidth;
+    std::vector<std::string> firstRow;
+};
+
+class WordColumnFillTest : public testing::TestWithParam<FillCase> {};
+
+TEST_P(WordColumnFillTest, WidthsFillTheTextWidthExactly) {
+    const FillCase& c = GetParam();
+    WordTable table(2, int(c.firstRow.size()));
+    for (std::size_t i = 0; i < c.firstRow.size(); ++i)
+        table.insertAfter(2, int(i) + 1, c.firstRow[i]);
+    const std::vector<int> widths = wordColumnWidths(table, c.textWidth, 24, false);
+    ASSERT_EQ(widths.size(), c.firstRow.size());
+    EXPECT_EQ(total(widths), c.textWidth);
+    for (const int w : widths)
+        EXPECT_GT(w, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, WordColumnFillTest,
+    testing::Values(FillCase{"OneColumn", 9638, {"x"}}, FillCase{"ThreeEqual", 1000, {"", "", ""}},
+                    FillCase{"Uneven", 9638, {"1", "a much longer description", "12,50"}},
+                    FillCase{"Thirteen",
+                             15704,
+                             {"A", "1000001", "Schraube M8 verzinkt", "4006381000001", "", "12",
+                              "1", "R3", "19", "12,50", "19,99", "",
+                              "Gr\xf6\xdf"
+                              "e"}},
+                    FillCase{"PrimeWidth", 9973, {"ab", "abc", "abcd", "abcdefgh"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The default export (13 columns, 12 pt, portrait) shared the page out in
+// proportion to byte counts, so BBN got 18 pt for a 53-pt number and EAN
+// 40 pt for 99 pt of digits: numbers wrapped over three lines.
+TEST(WordDocumentLayoutTest, DefaultExportGaveNumbersLessRoomThanTheirDigits) {
+    const WordDocument document = wordPriceListDocument();
+    const WordTable& table = document.table(0);
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const std::vector<int>& widths = layout.tables.at(0).widths;
+    EXPECT_EQ(total(widths), layout.page.textWidth()) << "the table fills the page, no more";
+    EXPECT_EQ(layout.tables.at(0).indent, 0);
+    for (int row = 2; row <= table.rowCount(); ++row) {
+        for (int column = 1; column <= table.columnCount(); ++column) {
+            const std::string_view text = table.cellText(row, column);
+            if (text.find(' ') != std::string_view::npos)
+                continue; // a description, which wraps
+            EXPECT_GE(widths[std::size_t(column - 1)], room(text))
+                << "row " << row << " column " << column << ": " << text;
+        }
+    }
+    // No title in more than two lines: each column holds half its title.
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        const std::string_view title = table.cellText(1, column);
+        EXPECT_GE(2 * (widths[std::size_t(column - 1)] - kWordCellRoom),
+                  wordTwipsOfUnits(units(title, true), 24))
+            << title;
+    }
+}
+
+TEST(WordDocumentLayoutTest, OnlyATableTooWideForPortraitTurnsThePage) {
+    const WordDocument wide = wordPriceListDocument();
+    EXPECT_TRUE(wordDocumentLayout(wide).page.landscape)
+        << "13 columns at 12 pt do not fit a portrait page";
+    EXPECT_EQ(wide.orientation(), WordOrientation::Portrait) << "the document keeps its value";
+
+    WordDocument narrow;
+    WordTable& table = narrow.addTable(2, 3);
+    table.setFormat(18);
+    for (int column = 1; column <= 3; ++column) {
+        table.insertAfter(1, column, "NUMMER");
+        table.insertAfter(2, column, "4006381333931");
+    }
+    const WordDocumentLayout layout = wordDocumentLayout(narrow);
+    EXPECT_FALSE(layout.page.landscape);
+    EXPECT_EQ(total(layout.tables.at(0).widths), layout.page.textWidth());
+
+    EXPECT_FALSE(wordDocumentLayout(WordDocument()).page.landscape) << "no table";
+}
+
+TEST(WordDocumentLayoutTest, LandscapeAtEightPointsKeepsEveryTitleWhole) {
+    const WordDocument document = wordPriceListDocument(8, WordOrientation::Landscape);
+    const WordTable& table = document.table(0);
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const std::vector<int>& widths = layout.tables.at(0).widths;
+    EXPECT_EQ(total(widths), layout.page.textWidth());
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        const std::string_view title = table.cellText(1, column);
+        EXPECT_GE(widths[std::size_t(column - 1)],
+                  wordTwipsOfUnits(units(title, true), 16) + kWordCellRoom)
+            << title;
+    }
+}
+
+TEST(WordDocumentLayoutTest, TableWiderThanTheLandscapePageIsCentredOverBothMargins) {
+    WordDocument document;
+    document.setFontSize(24);
+    WordTable& table = document.addTable(2, 13);
+    for (int column = 1; column <= 13; ++column)
+        table.insertAfter(2, column, "4006381333931");
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    EXPECT_TRUE(layout.page.landscape);
+    const long long excess = total(layout.tables.at(0).widths) - layout.page.textWidth();
+    ASSERT_GT(excess, 0);
+    EXPECT_EQ(layout.tables.at(0).indent, -std::min<long long>(excess / 2, layout.page.margin));
+}
+
+} // namespace
