@@ -74,6 +74,15 @@ void fuzzCellAddress(const std::uint8_t* data, std::size_t size);
 // refused when the cell lies outside the sheet.
 void fuzzExportedCellAddress(const std::uint8_t* data, std::size_t size);
 
+// Byte 0: bit 0 makes a character device among the names; the rest gives
+// the arguments after "--export", one a line (names kept inside a private
+// working directory that holds a price list, a regular file, a directory, a
+// FIFO, links and hard links to the price list). The run exits 0, 1 or 2
+// with one error line; it never exports over one of its price lists, never
+// replaces a directory, FIFO or device, changes nothing when it fails and
+// leaves no stand-in behind.
+void fuzzExportTarget(const std::uint8_t* data, std::size_t size);
+
 struct FuzzEntry {
     const char* name; // the target's name: fuzz/corpus/<name>/, fuzz_<name>
     FuzzEntryFunction run;

@@ -36,6 +36,25 @@ protected:
     }
     void closeOutput() override {}
 };
+// Writes its file, then records an error and goes on, as an exporter whose
+// last write failed after the rows were out.
+class ErrorAfterTheRowsExport : public TCustomDBGridExport {
+public:
+    using TCustomDBGridExport::TCustomDBGridExport;
+
+protected:
+    bool generateOutput() override {
+        std::ofstream(fileName()) << "a partial export";
+        try {
+            throw std::runtime_error("Write error");
+        } catch (...) {
+            handleExportError();
+        }
+        return true;
+    }
+    void closeOutput() override {}
+};
+
 constexpr char kWordName[] = "word";
 constexpr char kExcelName[] = "excel";
 
@@ -161,6 +180,33 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
     EXPECT_NE(reporter.messages[0].find("out.csv"), std::string::npos) << reporter.messages[0];
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
+}
+
+// Regression: the window wrote the chosen file directly, so an exporter that
+// recorded an error after the rows left a partial file in place of the old one.
+TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
+    TExportClassRegistry classes = programExportClasses();
+    classes.registerClass(TExportFormat::efHTML, exportClassOf<ErrorAfterTheRowsExport>());
+    startWithRows(2, classes);
+    std::ofstream(dir.path("out.html")) << "the previous export";
+    exportTo(dir.path("out.html"), 3);
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Write error"});
+    EXPECT_EQ(readFile(dir.path("out.html")), "the previous export");
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_FALSE(window->progressDialog1().isShown());
+}
+
+// Regression: choosing an imported price list as the export's file replaced
+// the list by the export.
+TEST_F(ExportTest, AnImportedPriceListIsRefusedAsTheExportsFile) {
+    startWithRows(3);
+    const std::string list = dir.path("list.txt");
+    const std::string before = readFile(list);
+    exportTo(list, 4);
+    EXPECT_EQ(reporter.messages,
+              std::vector<std::string>{"cannot write " + list + ": it is the price list " + list});
+    EXPECT_EQ(readFile(list), before);
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(ExportTest, CancellingTheDialogExportsAndOpensNothing) {

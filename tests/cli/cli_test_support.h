@@ -32,6 +32,8 @@ private:
 void writeFile(const std::string& path, const std::string& bytes);
 // The file's bytes; "" for a file that cannot be read.
 std::string readFile(const std::string& path);
+// The names in the directory (not below it), sorted.
+std::vector<std::string> namesIn(const fs::path& dir);
 
 // One article of a hand-made price list.
 struct Article {

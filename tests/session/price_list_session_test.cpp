@@ -30,14 +30,6 @@ const std::vector<Article> kArticles = {
     {"200", "Rohr DN 50", 99999, 123456},
 };
 
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Records every report; answers false from the report at `stopAt` on.
 class RecordingProgress : public SessionProgress {
 public:

@@ -15,15 +15,6 @@ namespace {
 
 using namespace clitest;
 
-// The names in the directory, sorted.
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(StagedTarget, StandInLiesBesideTheTargetAndKeepsItsExtension) {
     TempDir dir;
     StagedTarget target(dir.file("out.xlsx"));
