@@ -32,9 +32,10 @@ public:
         : m_log(log) {}
 
     void beginFile() override { m_log.add("begin"); }
-    void addLine(std::string_view line, const DecodedLine& fields) override {
+    void addLine(std::string_view line, const DecodedLine& fields,
+                 const PreparedLine*) override {
         if (line == m_failOn)
-            throw std::runtime_error("post failed");
+            throw ELineRejected("duplicate key");
         m_log.add("line " + std::string(fields.fields[1].text));
         m_lines.emplace_back(line);
         m_prices.push_back(fields.fields[9].price);
@@ -90,11 +91,11 @@ protected:
 TEST_F(ImportPriceList, AddsEveryLineInFileOrderBehindTheWaitPointer) {
     const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\r\n" + trelmLine("A2") +
                                                          "\r\n" + trelmLine("A3") + "\r\n");
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor);
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"begin", "show", "line A1", "line A2",
                                                      "line A3", "restore", "end"}));
     EXPECT_EQ(statistics.linesRead, 3u);
-    EXPECT_EQ(statistics.linesDiscarded, 0u);
+    EXPECT_EQ(statistics.linesSkipped, 0u);
 }
 
 TEST_F(ImportPriceList, MissingFileAddsNothingAndLeavesThePointer) {
@@ -107,15 +108,15 @@ TEST_F(ImportPriceList, DirectoryAddsNothingAndLeavesThePointer) {
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"begin", "end"}));
 }
 
-TEST_F(ImportPriceList, LineThatFailsToPostIsDroppedAndTheNextFollows) {
+TEST_F(ImportPriceList, LineWhoseContentIsRejectedIsSkippedAndTheNextFollows) {
     m_sink.m_failOn = trelmLine("BAD");
     const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\r\n" + trelmLine("BAD") +
                                                          "\r\n" + trelmLine("A3"));
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor);
     EXPECT_EQ(m_log.calls,
               (std::vector<std::string>{"begin", "show", "line A1", "line A3", "restore", "end"}));
     EXPECT_EQ(statistics.linesRead, 3u);
-    EXPECT_EQ(statistics.linesDiscarded, 1u);
+    EXPECT_EQ(statistics.linesSkipped, 1u);
 }
 
 // A read that fails in the end-of-file test stops the import with the error,
@@ -165,7 +166,7 @@ TEST_F(ImportPriceList, GeneratedListWithTrapsArrivesWhole) {
 
     ImportOptions options;
     options.blockSize = 61;
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor, options);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor, options);
     EXPECT_EQ(statistics.linesRead, kLines);
     ASSERT_EQ(m_sink.m_lines.size(), kLines);
     // Several batches of lines, all stored from this thread.
