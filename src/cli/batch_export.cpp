@@ -13,6 +13,7 @@
 #include "import/table_import_sink.h"
 #include "table/csv_data_set.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -60,7 +61,12 @@ private:
 void importPriceLists(TCsvDataSet& table, const std::vector<std::string>& priceLists) {
     for (const std::string& priceList : priceLists) {
         try {
-            importFile(table, priceList, nullptr, formatSettings().decimalSeparator);
+            const ImportResult result =
+                importFile(table, priceList, nullptr, formatSettings().decimalSeparator);
+            if (result.linesSkipped > 0)
+                std::fprintf(stderr, "trelm-viewer: %s: %llu lines skipped as unreadable\n",
+                             priceList.c_str(),
+                             static_cast<unsigned long long>(result.linesSkipped));
         } catch (const std::exception& error) {
             throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
         }

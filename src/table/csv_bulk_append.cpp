@@ -37,18 +37,19 @@ bool CsvRowLayout::layOutCells(std::span<const CsvAppendValue> values) {
                 return false;
             break;
         case CellKind::Integer: {
-            // Empty text is null; one to nine digits are their value; a sign,
-            // more digits or anything else takes the general way.
+            // The integer field's text rule: empty text is null, a decimal
+            // integer with an optional sign is its value, and anything else
+            // fails to set, leaving the field null.
             if (value.kind != Kind::Text)
                 return false;
-            if (value.text.empty()) {
+            if (const auto plain = plainIntegerCellText(value.text)) {
+                m_formatter.appendCellText(*plain);
+            } else if (const auto number = integerFromText(value.text)) {
+                m_number = integerToCellText(*number);
+                m_formatter.appendCellText(m_number);
+            } else {
                 m_formatter.appendCellText({});
-                break;
             }
-            const auto text = plainIntegerCellText(value.text);
-            if (!text)
-                return false;
-            m_formatter.appendCellText(*text);
             break;
         }
         case CellKind::Float:

@@ -33,10 +33,9 @@ class TField;
 //     (CsvRowLayout, on this thread or ahead on another) and stored in one
 //     step;
 //   - general: append, the field writes and post themselves (a string that
-//     switches the table to backslash escapes, a signed or out-of-range
-//     integer, a value of another type than its field's, a table whose
-//     fields are not one string, integer or float field per column in
-//     column order).
+//     switches the table to backslash escapes, a value of another type than
+//     its field's, a table whose fields are not one string, integer or
+//     float field per column in column order).
 // A row laid out ahead is stored only when the table still writes its cells
 // the way the layout was taken (separator, escape mode); otherwise append
 // takes the values again.
