@@ -64,8 +64,8 @@ void layOutBatch(DecodedBatch& batch, LinePreparer& preparer);
 // Reads and decodes a price list on a thread of its own while the importing
 // thread stores the lines. With a preparer it also lays out the batches
 // it reads while the importing thread still has batches to store
-// (layOutBatch); the importing thread lays out the rest itself, so that
-// neither thread idles while the other has work. The batches come out in file
+// (layOutBatch); the rest the sink lays out itself on the importing thread,
+// so that neither thread idles while the other has work. The batches come out in file
 // order. At most kQueuedBatches batches wait, so memory stays bounded
 // (a batch holds 1,024 lines of at most 128 kept characters, and as many
 // laid-out rows of about as many). The reader and
@@ -75,8 +75,7 @@ class LineReadingThread {
 public:
     static constexpr std::size_t kQueuedBatches = 4;
 
-    // preparer may be null: the lines are then only decoded. The importing
-    // thread needs a preparer of its own for the batches left to it.
+    // preparer may be null: the lines are then only decoded.
     LineReadingThread(TrelmLineReader& reader, char decimalSeparator, LinePreparer* preparer)
         : m_reader(reader)
         , m_decimalSeparator(decimalSeparator)
