@@ -26,7 +26,7 @@ namespace {
 
 class CountingSink : public ImportSink {
 public:
-    void addLine(std::string_view line, const DecodedLine& fields) override {
+    void addLine(std::string_view, const DecodedLine& fields, const PreparedLine*) override {
         ++m_lines;
         for (const DecodedField& field : fields.fields) {
             m_textBytes += field.text.size();
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     CountingSink sink;
     start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
-    const ImportStatistics statistics = importPriceList(path, sink, nullptr);
+    const ImportResult statistics = importPriceList(path, sink, nullptr);
     const double importSeconds = secondsSince(start);
     const double importCpuSeconds = cpuSeconds() - cpuStart;
     const long rssAfterImport = peakRssKiB();
@@ -113,9 +113,9 @@ int main(int argc, char** argv) {
                 "  (cpu %.3f s)\n",
                 importSeconds, sink.m_lines / importSeconds, importSeconds * 1e9 / sink.m_lines,
                 importSeconds * 1e9 / sink.m_lines / kTrelmFieldCount, importCpuSeconds);
-    std::printf("rows %llu, discarded %llu, prices %llu, text bytes %llu\n",
+    std::printf("rows %llu, skipped %llu, prices %llu, text bytes %llu\n",
                 static_cast<unsigned long long>(sink.m_lines),
-                static_cast<unsigned long long>(statistics.linesDiscarded),
+                static_cast<unsigned long long>(statistics.linesSkipped),
                 static_cast<unsigned long long>(sink.m_prices),
                 static_cast<unsigned long long>(sink.m_textBytes));
     std::printf("peak RSS         %ld KiB (%ld KiB before reading)\n", rssAfterImport, rssBefore);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     const double decodeStart = cpuSeconds();
     for (int round = 0; round < kRounds; ++round) {
         for (const std::string& line : sample)
-            decodeSink.addLine(line, decodeLine(line, '.'));
+            decodeSink.addLine(line, decodeLine(line, '.'), nullptr);
     }
     const double decodeNs = (cpuSeconds() - decodeStart) * 1e9 / (kRounds * sample.size());
     std::printf("decode only      %.1f ns/line  %.1f ns/field (cpu time, %llu text bytes)\n",

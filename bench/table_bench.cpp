@@ -2,13 +2,14 @@
 // program's 13 columns (lines of about 120 characters):
 //   - append / set 13 fields through the field objects / post, controls
 //     disabled as the import does: rows per second and resident memory;
-//   - the direct append (cellTextFor + appendRowCells): microseconds per row;
+//   - the import's bulk append (CsvBulkAppend): microseconds per row;
 //   - sorts by NUMMER (case-insensitive), by GRUNDPREIS and by
 //     "Nummer,Bezeichnung", and the adversarial inputs (many equal keys,
 //     already sorted, reversed) against the random order;
 //   - saving and loading the working file, and ClearTable.
 // Figures only, with the targets beside them; no pass or fail.
 #include "db/field.h"
+#include "table/csv_bulk_append.h"
 #include "table/csv_data_set.h"
 
 #include <array>
@@ -174,48 +175,34 @@ void fillThroughFields(TCsvDataSet& table, const Data& data) {
     }
 }
 
-// The import's road: the numbers are already parsed and every value object
-// is reused, so the figure is the engine's own cost per row.
+// The import's road: one CsvBulkAppend, the values as the import decodes
+// them (texts for the strings and integers, numbers for the prices), so the
+// figure is the engine's own cost per row.
 void fillDirect(TCsvDataSet& table, const Data& data) {
-    // Room for the rows up front, as the import reserves it from the file's size.
-    table.reserveRows(kRows);
-    TField* f[13];
+    std::vector<TField*> fields;
     for (int k = 0; k < 13; ++k)
-        f[k] = &table.field(k);
-    std::vector<std::array<std::int32_t, 4>> integers;
-    for (const ArticleTexts& a : data.pool)
-        integers.push_back({std::stoi(a.warengruppe), std::stoi(a.verpackung), std::stoi(a.rabatt),
-                            std::stoi(a.mwst)});
-    FieldValue values[13];
-    std::string texts[13];
-    std::string_view views[13];
-    const auto text = [&](int k, std::string_view value) {
-        if (!std::holds_alternative<std::string>(values[k]))
-            values[k].emplace<std::string>();
-        std::get<std::string>(values[k]).assign(value);
-        table.cellTextFor(*f[k], &values[k], texts[k]);
-        views[k] = texts[k];
-    };
-    const auto number = [&](int k, auto value) {
-        values[k] = value;
-        table.cellTextFor(*f[k], &values[k], texts[k]);
-        views[k] = texts[k];
-    };
+        fields.push_back(&table.field(k));
+    CsvBulkAppend rows(table, fields);
+    // Room for the rows up front, as the import reserves it from the file's size.
+    rows.reserve(kRows);
+    CsvAppendValue values[13];
     for (int i = 0; i < kRows; ++i) {
         const std::size_t p = static_cast<std::size_t>(i % kPool);
         const ArticleTexts& a = data.pool[p];
-        text(0, a.bbn);
-        text(1, data.nummer[static_cast<std::size_t>(i)]);
-        text(2, a.bezeichnung);
-        text(3, a.ean);
-        text(4, a.info);
-        for (int n = 0; n < 4; ++n)
-            number(5 + n, integers[p][static_cast<std::size_t>(n)]);
-        number(9, data.grundpreis[static_cast<std::size_t>(i)]);
-        number(10, data.uvp[static_cast<std::size_t>(i)]);
-        text(11, a.leer);
-        text(12, a.zusatz);
-        table.appendRowCells(views);
+        values[0] = CsvAppendValue::ofText(a.bbn);
+        values[1] = CsvAppendValue::ofText(data.nummer[static_cast<std::size_t>(i)]);
+        values[2] = CsvAppendValue::ofText(a.bezeichnung);
+        values[3] = CsvAppendValue::ofText(a.ean);
+        values[4] = CsvAppendValue::ofText(a.info);
+        values[5] = CsvAppendValue::ofText(a.warengruppe);
+        values[6] = CsvAppendValue::ofText(a.verpackung);
+        values[7] = CsvAppendValue::ofText(a.rabatt);
+        values[8] = CsvAppendValue::ofText(a.mwst);
+        values[9] = CsvAppendValue::ofNumber(data.grundpreis[static_cast<std::size_t>(i)]);
+        values[10] = CsvAppendValue::ofNumber(data.uvp[static_cast<std::size_t>(i)]);
+        values[11] = CsvAppendValue::ofText(a.leer);
+        values[12] = CsvAppendValue::ofText(a.zusatz);
+        rows.append(values);
     }
 }
 
@@ -321,7 +308,7 @@ int main() {
     fillDirect(table, data);
     step = watch.elapsed();
     table.enableControls();
-    std::printf("cellTextFor x13 + appendRowCells: %.3f / %.3f s, %.3f / %.3f us per row\n",
+    std::printf("bulk append (CsvBulkAppend): %.3f / %.3f s, %.3f / %.3f us per row\n",
                 step.wall, step.cpu, step.wall * 1e6 / kRows, step.cpu * 1e6 / kRows);
 
     // Both appends again into memory the process already holds: the same work
@@ -342,7 +329,7 @@ int main() {
     fillDirect(table, data);
     step = watch.elapsed();
     table.enableControls();
-    std::printf("cellTextFor x13 + appendRowCells, heap already mapped: %.3f / %.3f s, "
+    std::printf("bulk append (CsvBulkAppend), heap already mapped: %.3f / %.3f s, "
                 "%.3f / %.3f us per row\n",
                 step.wall, step.cpu, step.wall * 1e6 / kRows, step.cpu * 1e6 / kRows);
 

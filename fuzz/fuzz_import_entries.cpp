@@ -254,10 +254,10 @@ void fuzzPriceListImport(const std::uint8_t* data, std::size_t size) {
         ImportOptions importOptions;
         importOptions.decimalSeparator = decimalSeparator;
         importOptions.blockSize = blockSize;
-        const ImportStatistics statistics = importPriceList(path, sink, nullptr, importOptions);
-        check(statistics.linesRead == expected.size() && statistics.linesDiscarded == 0,
-              message(statistics.linesRead, " lines read, ", statistics.linesDiscarded,
-                      " discarded, for ", expected.size(), " lines"));
+        const ImportResult statistics = importPriceList(path, sink, nullptr, importOptions);
+        check(statistics.linesRead == expected.size() && statistics.linesSkipped == 0,
+              message(statistics.linesRead, " lines read, ", statistics.linesSkipped,
+                      " skipped, for ", expected.size(), " lines"));
         check(table.rowCount() == static_cast<int>(expected.size()),
               message(table.rowCount(), " rows for ", expected.size(), " lines"));
 

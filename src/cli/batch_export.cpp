@@ -7,6 +7,7 @@
 #include "session/staged_target.h"
 #include "session/target_is_input.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -56,7 +57,11 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
     session.openWithoutWorkingFile();
     for (const std::string& priceList : request.priceLists) {
         try {
-            session.importFile(priceList);
+            const ImportResult result = session.importFile(priceList);
+            if (result.linesSkipped > 0)
+                std::fprintf(stderr, "trelm-viewer: %s: %llu lines skipped as unreadable\n",
+                             priceList.c_str(),
+                             static_cast<unsigned long long>(result.linesSkipped));
         } catch (const std::exception& error) {
             throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
         }

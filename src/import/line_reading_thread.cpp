@@ -1,6 +1,9 @@
 #include "import/line_reading_thread.h"
 
+#include "import/in_out_error.h"
 #include "import/trelm_layout.h"
+
+#include <new>
 
 LineReadingThread::~LineReadingThread() {
     {
@@ -37,8 +40,8 @@ void LineReadingThread::run() {
             batch->clear();
             fill(*batch);
         } catch (...) {
-            // Out of memory: the import ends here, as if the end test
-            // had failed behind the lines handed over so far.
+            // Out of memory: the import ends behind the lines handed over
+            // so far.
             std::lock_guard lock(m_mutex);
             m_failure = std::current_exception();
             m_changed.notify_all();
@@ -75,27 +78,25 @@ void LineReadingThread::fill(DecodedBatch& batch) {
                 batch.last = true;
                 break;
             }
-        } catch (...) {
+            const std::string_view line = m_reader.readLine();
+            ++batch.linesRead;
+            batch.text.append(line);
+        } catch (const EInOutError&) {
+            // A failed read ends the import behind the lines read before
+            // it: what follows would be read from the wrong place.
             batch.endError = std::current_exception();
             batch.last = true;
             break;
         }
-        ++batch.linesRead;
-        try {
-            batch.text.append(m_reader.readLine());
-            batch.ends.push_back(batch.text.size());
-        } catch (const std::exception&) {
-            // A line that cannot be read is dropped; the next one follows.
-            ++batch.readFailures;
-        }
+        batch.ends.push_back(batch.text.size());
     }
+    batch.bytesConsumed = m_reader.bytesConsumed();
     // The text is complete: the views into it stay valid from here on.
-    if (!m_preparer) {
-        batch.decoded.reserve(batch.ends.size());
-        for (std::size_t i = 0; i < batch.ends.size(); ++i)
-            batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+    batch.decoded.reserve(batch.ends.size());
+    for (std::size_t i = 0; i < batch.ends.size(); ++i)
+        batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+    if (!m_preparer)
         return;
-    }
     // The importing thread has batches to store: lay this one out here.
     // When it waits instead, it gets this one as it is and lays it out
     // itself, so that neither thread idles while the other has work.
@@ -105,19 +106,18 @@ void LineReadingThread::fill(DecodedBatch& batch) {
         importerBusy = !m_queue.empty();
     }
     if (importerBusy)
-        layOutBatch(batch, *m_preparer, m_decimalSeparator);
+        layOutBatch(batch, *m_preparer);
 }
 
-void layOutBatch(DecodedBatch& batch, LinePreparer& preparer, char decimalSeparator) {
+void layOutBatch(DecodedBatch& batch, LinePreparer& preparer) {
     const std::size_t lines = batch.ends.size();
     batch.preparedOk.resize(lines);
     for (std::size_t i = 0; i < lines; ++i) {
         try {
-            batch.preparedOk[i] =
-                preparer.prepare(decodeLine(batch.line(i), decimalSeparator), batch.prepared);
-        } catch (const std::exception&) {
-            // Out of memory for the layout: the line goes through the sink's
-            // full path.
+            batch.preparedOk[i] = preparer.prepare(batch.decoded[i], batch.prepared);
+        } catch (const std::bad_alloc&) {
+            // No memory for the layout: the line is left to the sink, which
+            // meets the shortage itself when it has to.
             batch.preparedOk[i] = false;
         }
     }

@@ -24,17 +24,16 @@ struct DecodedBatch {
 
     std::string text;                     // the kept characters of the lines, back to back
     std::vector<std::size_t> ends;        // end of each line in `text`
-    // Without a preparer: every line decoded, views into `text`.
+    // Every line decoded, views into `text`.
     std::vector<DecodedLine> decoded;
     // With a preparer, once laidOut: whether each line was laid out, and the
-    // laid-out lines in order (the lines that failed are decoded again by
-    // the importing thread). They keep their room from batch to batch.
+    // laid-out lines in order. They keep their room from batch to batch.
     bool laidOut = false;
     std::vector<bool> preparedOk;
     PreparedLines prepared;
-    std::uint64_t linesRead = 0;          // lines the file gave, failed reads included
-    std::uint64_t readFailures = 0;       // lines lost to a failed read
-    std::exception_ptr endError;          // the end test failed behind these lines
+    std::uint64_t linesRead = 0;          // lines the file gave
+    std::uint64_t bytesConsumed = 0;      // the reader's bytesConsumed() behind these lines
+    std::exception_ptr endError;          // the end test or a read failed behind these lines
     bool last = false;                    // no batch follows
 
     // Empties the batch for the next lines, keeping its memory.
@@ -46,7 +45,7 @@ struct DecodedBatch {
         preparedOk.clear();
         prepared.clear();
         linesRead = 0;
-        readFailures = 0;
+        bytesConsumed = 0;
         endError = nullptr;
         last = false;
     }
@@ -57,14 +56,16 @@ struct DecodedBatch {
     }
 };
 
-// Lays out the lines of `batch` with `preparer` and marks it laidOut.
-void layOutBatch(DecodedBatch& batch, LinePreparer& preparer, char decimalSeparator);
+// Lays out the decoded lines of `batch` with `preparer` and marks it
+// laidOut. A line that cannot be laid out for lack of memory is left to the
+// sink.
+void layOutBatch(DecodedBatch& batch, LinePreparer& preparer);
 
 // Reads and decodes a price list on a thread of its own while the importing
 // thread stores the lines. With a preparer it also lays out the batches
 // it reads while the importing thread still has batches to store
-// (layOutBatch); the importing thread lays out the rest itself, so that
-// neither thread idles while the other has work. The batches come out in file
+// (layOutBatch); the rest the sink lays out itself on the importing thread,
+// so that neither thread idles while the other has work. The batches come out in file
 // order. At most kQueuedBatches batches wait, so memory stays bounded
 // (a batch holds 1,024 lines of at most 128 kept characters, and as many
 // laid-out rows of about as many). The reader and
@@ -74,8 +75,7 @@ class LineReadingThread {
 public:
     static constexpr std::size_t kQueuedBatches = 4;
 
-    // preparer may be null: the lines are then only decoded. The importing
-    // thread needs a preparer of its own for the batches left to it.
+    // preparer may be null: the lines are then only decoded.
     LineReadingThread(TrelmLineReader& reader, char decimalSeparator, LinePreparer* preparer)
         : m_reader(reader)
         , m_decimalSeparator(decimalSeparator)
@@ -89,7 +89,7 @@ public:
     LineReadingThread& operator=(const LineReadingThread&) = delete;
 
     // The next batch in file order; waits for it. Throws what stopped the
-    // reading thread when no batch is left.
+    // reading thread (std::bad_alloc) when no batch is left.
     std::unique_ptr<DecodedBatch> next();
 
     // Hands a stored batch back for the next lines (so that the reading

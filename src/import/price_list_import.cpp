@@ -3,6 +3,8 @@
 #include "import/line_reading_thread.h"
 
 #include <exception>
+#include <new>
+#include <string>
 #include <memory>
 
 namespace {
@@ -41,49 +43,64 @@ private:
 
 } // namespace
 
-ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
-                                 WaitCursor* waitCursor, const ImportOptions& options) {
-    ImportStatistics statistics;
+std::string outOfMemoryMessage(std::uint64_t rows) {
+    // The count with a comma between groups of three digits.
+    std::string digits = std::to_string(rows);
+    for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return "out of memory after " + digits + " rows";
+}
+
+ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
+                             WaitCursor* waitCursor, const ImportOptions& options,
+                             ImportProgress* progress) {
+    ImportResult result;
     sink.beginFile();
     EndFileScope endFile(sink);
 
-    TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
-    if (reader.fileSize() > 0) {
-        // A full line is 128 characters and a line feed at least.
-        constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
-        sink.expectLines(reader.fileSize() / kTypicalLineBytes + 1);
-    }
-    WaitCursorScope wait(waitCursor);
-
-    // One preparer for each thread that lays out lines.
-    const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
-    const std::unique_ptr<LinePreparer> readingPreparer = preparer ? sink.makePreparer() : nullptr;
-    LineReadingThread reading(reader, options.decimalSeparator, readingPreparer.get());
-    for (;;) {
-        std::unique_ptr<DecodedBatch> batch = reading.next();
-        if (preparer && !batch->laidOut)
-            layOutBatch(*batch, *preparer, options.decimalSeparator);
-        statistics.linesRead += batch->linesRead;
-        statistics.linesDiscarded += batch->readFailures;
-        std::size_t nextPrepared = 0;
-        for (std::size_t i = 0; i < batch->ends.size(); ++i) {
-            try {
-                if (!preparer) {
-                    sink.addLine(batch->line(i), batch->decoded[i]);
-                } else if (!batch->preparedOk[i] ||
-                           !sink.addPrepared(batch->prepared[nextPrepared++])) {
-                    const std::string_view line = batch->line(i);
-                    sink.addLine(line, decodeLine(line, options.decimalSeparator));
-                }
-            } catch (const std::exception&) {
-                // A line that cannot be stored is dropped; the next one follows.
-                ++statistics.linesDiscarded;
-            }
+    try {
+        TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
+        if (reader.fileSize() > 0) {
+            // A full line is 128 characters and a line feed at least.
+            constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
+            sink.expectLines(reader.fileSize() / kTypicalLineBytes + 1);
         }
-        if (batch->endError)
-            std::rethrow_exception(batch->endError);
-        if (batch->last)
-            return statistics;
-        reading.recycle(std::move(batch));
+        WaitCursorScope wait(waitCursor);
+
+        const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
+        LineReadingThread reading(reader, options.decimalSeparator, preparer.get());
+        for (;;) {
+            std::unique_ptr<DecodedBatch> batch = reading.next();
+            result.linesRead += batch->linesRead;
+            std::size_t nextPrepared = 0;
+            for (std::size_t i = 0; i < batch->ends.size(); ++i) {
+                const PreparedLine* prepared = nullptr;
+                PreparedLine laidOut;
+                if (batch->laidOut && batch->preparedOk[i]) {
+                    laidOut = batch->prepared[nextPrepared++];
+                    prepared = &laidOut;
+                }
+                try {
+                    sink.addLine(batch->line(i), batch->decoded[i], prepared);
+                    ++result.rowsAdded;
+                } catch (const ELineRejected&) {
+                    // The line's content cannot be stored: it is skipped.
+                    ++result.linesSkipped;
+                }
+            }
+            if (batch->endError)
+                std::rethrow_exception(batch->endError);
+            const bool goOn = !progress || progress->report(batch->bytesConsumed, reader.fileSize());
+            if (batch->last)
+                return result;
+            if (!goOn) {
+                // The reading thread stops when it goes out of scope.
+                result.stopped = true;
+                return result;
+            }
+            reading.recycle(std::move(batch));
+        }
+    } catch (const std::bad_alloc&) {
+        throw EImportError(outOfMemoryMessage(result.rowsAdded));
     }
 }

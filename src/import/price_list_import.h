@@ -7,34 +7,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 // Reading a Trelm price-list file into a table, line by line, in file order.
 //
 // importPriceList() is the loop; the table behind it is reached through an
-// ImportSink, the wait (hourglass) mouse pointer through a WaitCursor. The
-// sequence for one file:
+// ImportSink, the wait (hourglass) mouse pointer through a WaitCursor, the
+// progress display through an ImportProgress. The sequence for one file:
 //
 //   sink.beginFile()            suspend the table's attached controls
 //   open the file               on failure: sink.endFile(), raise EInOutError
 //   sink.expectLines(n)         when the file has a size: about how many lines
 //   waitCursor.show()
-//   until the end of the file:  (an error in the end test stops the import)
-//       read a line, decode it, sink.addLine(line, fields)
-//                               (an error in these three is discarded with
-//                                that line; the loop goes on)
-//                               or, with a preparer (sink.makePreparer()),
-//                               lay it out and sink.addPrepared(prepared),
-//                               addLine when either declines
+//   until the end of the file:  (an error in the end test or in reading a
+//                                line stops the import with that error)
+//       read a line, decode it  (with a preparer, sink.makePreparer(), the
+//                                line is also laid out ahead)
+//       sink.addLine(line, fields, prepared)
+//                               ELineRejected: that line is skipped and the
+//                               loop goes on; out of memory or any other
+//                               error stops the import (EImportError for
+//                               memory)
+//       after each batch of lines: progress.report(bytes, size); false stops
+//                               the import after the lines read so far
 //   waitCursor.restore()        always once shown, also after an error
 //   sink.endFile()              always, also after an error
 //
-// Rows already in the table stay; nothing is sorted.
+// Rows already in the table stay, and so do the rows added before an error
+// or a stop; nothing is sorted.
 //
 // The file is read, decoded and laid out a batch of lines ahead on a second
-// thread; the sink and the wait pointer are called on the calling thread
-// only, in the order above.
+// thread; the sink, the wait pointer and the progress are called on the
+// calling thread only, in the order above.
 
 // Lines laid out ahead of the sink, as the table stores them: for each, its
 // cell texts in one line and where each cell starts.
@@ -50,9 +56,24 @@ public:
     virtual ~LinePreparer() = default;
 
     // Lays out `fields` as the next line of `out`. False when the line
-    // needs the sink's full path (it then comes to addLine): `out` is as
-    // before.
+    // is left to the sink (`out` is as before).
     virtual bool prepare(const DecodedLine& fields, PreparedLines& out) = 0;
+};
+
+// The content of one line cannot be stored (its key duplicates another
+// row's, ...): thrown by a sink, the import skips the line and goes on.
+class ELineRejected : public std::runtime_error {
+public:
+    explicit ELineRejected(const std::string& message)
+        : std::runtime_error(message) {}
+};
+
+// The import ended early for a reason that is not the content of a line:
+// "out of memory after 424,187 rows". The rows added until then stay.
+class EImportError : public std::runtime_error {
+public:
+    explicit EImportError(const std::string& message)
+        : std::runtime_error(message) {}
 };
 
 // The table side of an import. Called on the importing thread only.
@@ -69,23 +90,20 @@ public:
     // Only a hint: the file may hold more or fewer lines.
     virtual void expectLines(std::uint64_t /*lines*/) {}
 
-    // One line of the file with its 13 decoded fields. The table appends a
-    // new row, sets each column from `fields` (text positions and EAN from
-    // `text`, prices from `price` when it has a value) discarding the error of
-    // each column by itself, and posts the row. An exception thrown from here
-    // discards this line only. The views are valid during the call only.
-    virtual void addLine(std::string_view line, const DecodedLine& fields) = 0;
-
-    // A preparer of this import's lines, asked for after expectLines() once
-    // for each thread that lays out lines (the reading thread and the
-    // importing thread); nullptr (the default) sends every line to addLine.
+    // A preparer of this import's lines for the reading thread, asked for
+    // after expectLines(); nullptr (the default): lines are not laid out
+    // ahead.
     virtual std::unique_ptr<LinePreparer> makePreparer() { return nullptr; }
 
-    // A line that the preparer laid out: stores it as addLine would store
-    // the line and returns true, or returns false without storing anything
-    // and the line comes to addLine. An exception discards the line, as
-    // from addLine.
-    virtual bool addPrepared(PreparedLine /*line*/) { return false; }
+    // One line of the file with its 13 decoded fields, and, when the
+    // preparer laid it out, that layout (else nullptr). The table appends a
+    // new row, sets each column from `fields` (text positions and EAN from
+    // `text`, prices from `price` when it has a value) discarding the error of
+    // each column by itself, and posts the row. Throws ELineRejected when
+    // the line's content cannot be stored; any other exception ends the
+    // import. The views are valid during the call only.
+    virtual void addLine(std::string_view line, const DecodedLine& fields,
+                         const PreparedLine* prepared) = 0;
 
     // Last call of every import that called beginFile(), also when opening or
     // reading failed. The table resumes its attached controls, which refresh
@@ -102,6 +120,18 @@ public:
     virtual void restore() = 0; // back to the default shape; must not throw
 };
 
+// How far an import has come, and the user's wish to stop it. Called on the
+// importing thread after each batch of lines is stored (1,024 lines, so
+// many times a second: throttle the display).
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    // bytesRead: bytes of the file taken in so far; fileSize: the file's
+    // size, 0 when it has none (a FIFO). False asks the import to stop: the
+    // lines stored so far stay, no further line is stored.
+    virtual bool report(std::uint64_t bytesRead, std::uint64_t fileSize) = 0;
+};
+
 struct ImportOptions {
     // The user's locale's decimal separator for the price fields.
     char decimalSeparator = '.';
@@ -109,14 +139,23 @@ struct ImportOptions {
     std::size_t blockSize = TrelmLineReader::kDefaultBlockSize;
 };
 
-struct ImportStatistics {
-    std::uint64_t linesRead = 0;      // lines the file gave, discarded ones included
-    std::uint64_t linesDiscarded = 0; // lines lost to an error while reading or adding them
+// What an import did.
+struct ImportResult {
+    std::uint64_t linesRead = 0;    // lines the file gave before the import ended
+    std::uint64_t rowsAdded = 0;    // rows the table stored
+    std::uint64_t linesSkipped = 0; // lines whose content could not be stored
+    bool stopped = false;           // the progress asked to stop before the end
 };
 
-// Imports the file fileName into `sink` as described above. waitCursor may
-// be null (no pointer to show). Throws EInOutError when the file cannot be
-// opened ("File not found", ...) or testing for its end fails; the lines added
+// "out of memory after 424,187 rows": the message of the EImportError that
+// ends an import for lack of memory after `rows` rows.
+std::string outOfMemoryMessage(std::uint64_t rows);
+
+// Imports the file fileName into `sink` as described above. waitCursor and
+// progress may be null. Throws EInOutError when the file cannot be opened
+// ("File not found", ...) or reading it fails, EImportError when memory runs
+// out, and what the sink throws other than ELineRejected; the lines added
 // until then stay added.
-ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
-                                 WaitCursor* waitCursor, const ImportOptions& options = {});
+ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
+                             WaitCursor* waitCursor, const ImportOptions& options = {},
+                             ImportProgress* progress = nullptr);

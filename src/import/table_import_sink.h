@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/field.h"
 #include "import/price_list_import.h"
+#include "table/csv_bulk_append.h"
 
 #include <array>
 #include <memory>
@@ -12,54 +12,51 @@ class TCustomCsvDataSet;
 class TField;
 
 // Feeds an import into the price-list table: every line becomes one row
-// appended after the last, with its 13 columns set by position.
+// appended after the last, with its 13 columns set by position, through the
+// table's CsvBulkAppend (which decides how each row is stored).
 //
 // Each column is set by itself: a text column takes the trimmed text (cut to
 // its size), an integer column the text's value (empty text: null; text that
 // is not a decimal integer: the column stays null), a price column the
 // decoded number (no number: null). The row is stored exactly as appending,
-// setting the fields through their field objects and posting would store
-// it, but through the table's direct append path.
+// setting the fields through their field objects and posting would store it.
 //
 // The table's attached controls are suspended from beginFile() to endFile()
 // and refresh once; afterwards the current row is the last row appended.
-// REQUIRES: the table is open and has the price-list columns (the field at
-// table position i is the column of Trelm position i).
+// A row the table refuses for its content (a duplicate key) is an
+// ELineRejected; every other error of the table ends the import.
+// REQUIRES: the table has the price-list columns (the field at table
+// position i is the column of Trelm position i); it is open for rows to be
+// stored.
 class TableImportSink : public ImportSink {
 public:
     explicit TableImportSink(TCustomCsvDataSet& table);
 
     void beginFile() override;
     void expectLines(std::uint64_t lines) override;
-    void addLine(std::string_view line, const DecodedLine& fields) override;
-    // Lays the lines out on the reading thread when the table has exactly
-    // the price-list columns; addPrepared stores such a line through the
-    // table's appendFormattedRow, which declines once the table's escape
-    // mode has changed (the line then comes to addLine).
+    // Lays the lines out on the reading thread when the table has a fast
+    // way for its columns.
     std::unique_ptr<LinePreparer> makePreparer() override;
-    bool addPrepared(PreparedLine line) override;
+    void addLine(std::string_view line, const DecodedLine& fields,
+                 const PreparedLine* prepared) override;
     void endFile() override;
 
 private:
-    // The text of one column's cell, empty when setting the column fails: a
-    // view of the decoded text itself when it goes in unchanged, else of
-    // `scratch`, whose room is reused from line to line.
-    std::string_view cellText(int position, const DecodedField& field, std::string& scratch);
-
     TCustomCsvDataSet& m_table;
     std::array<TField*, kTrelmFieldCount> m_fields{};
-    // Whether the column's cell text comes straight from the decoded value
-    // (an integer or float field) instead of through the table's write.
-    std::array<bool, kTrelmFieldCount> m_direct{};
-    // The layout the preparer works with, for addPrepared.
-    std::optional<CsvRowFormatter> m_formatter;
-    std::array<std::string, kTrelmFieldCount> m_scratch;
-    bool m_suspended = false;
+    // The run of appends from beginFile() to endFile().
+    std::optional<CsvBulkAppend> m_rows;
 };
 
+// The values a decoded line sets the 13 columns from: texts for the text,
+// EAN and integer positions, numbers (or null) for the prices.
+std::array<CsvAppendValue, kTrelmFieldCount> appendValuesOf(const DecodedLine& fields);
+
 // ImportFile: imports the price list `fileName` into `table` behind the wait
-// pointer. Raises EInOutError when the file cannot be opened or read to its
-// end ("File not found", "File access denied", ...); rows added before the
-// error stay.
-void importFile(TCustomCsvDataSet& table, const std::string& fileName, WaitCursor* waitCursor,
-                char decimalSeparator);
+// pointer, reporting to `progress` when given (which may stop it). Raises
+// EInOutError when the file cannot be opened or read ("File not found",
+// "File access denied", ...), EImportError when memory runs out ("out of
+// memory after 424,187 rows"); rows added before the error stay.
+ImportResult importFile(TCustomCsvDataSet& table, const std::string& fileName,
+                        WaitCursor* waitCursor, char decimalSeparator,
+                        ImportProgress* progress = nullptr);

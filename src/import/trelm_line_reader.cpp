@@ -75,8 +75,11 @@ bool TrelmLineReader::fill() {
     }
 
     m_end = static_cast<std::size_t>(got);
+    m_bytesRead += m_end;
     if (const void* stop = std::memchr(m_buffer.get(), kEndOfFile, m_end)) {
-        m_end = static_cast<std::size_t>(static_cast<const char*>(stop) - m_buffer.get());
+        const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - m_buffer.get());
+        m_bytesRead -= m_end - kept;
+        m_end = kept;
         m_endOfFile = true;
     }
     if (m_pendingLineFeed) {

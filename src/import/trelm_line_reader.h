@@ -61,6 +61,11 @@ public:
     // (a FIFO or a device has no size to go by).
     std::uint64_t fileSize() const { return m_fileSize; }
 
+    // Bytes of the file taken in by the lines read so far (their breaks
+    // included): how far the reading has come. At most the bytes read from
+    // the file; a Ctrl-Z and what follows it are not counted.
+    std::uint64_t bytesConsumed() const { return m_bytesRead - (m_end - m_position); }
+
 private:
     // Reads the next block into the buffer. REQUIRES: the buffer is used up.
     // Returns false at the end of the file (or behind a Ctrl-Z).
@@ -80,4 +85,5 @@ private:
     std::uint64_t m_lineCount = 0;
     std::uint64_t m_lastLineLength = 0;
     std::uint64_t m_fileSize = 0;
+    std::uint64_t m_bytesRead = 0; // bytes of the blocks in and before the buffer, up to m_end
 };

@@ -37,11 +37,21 @@ template <class Change> void withControlsDisabled(TCsvDataSet& table, Change&& c
     table.enableControls();
 }
 
-std::uint64_t fileSizeOf(const std::string& fileName) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    return error ? 0 : size;
-}
+// The import's progress (bytes read of the file's size) as session progress
+// under one text; the session's answer stops the import.
+class SessionImportProgress : public ImportProgress {
+public:
+    SessionImportProgress(SessionProgress* progress, std::string text)
+        : m_progress(progress)
+        , m_text(std::move(text)) {}
+    bool report(std::uint64_t bytesRead, std::uint64_t fileSize) override {
+        return m_progress->report(m_text, bytesRead, fileSize);
+    }
+
+private:
+    SessionProgress* m_progress;
+    std::string m_text;
+};
 
 } // namespace
 
@@ -91,16 +101,12 @@ void PriceListSession::openWithoutWorkingFile() {
     m_closed = false;
 }
 
-void PriceListSession::importFile(const std::string& fileName, WaitCursor* waitCursor,
-                                  SessionProgress* progress) {
-    const std::string text = "Importing " + fileName;
-    const std::uint64_t size = fileSizeOf(fileName);
-    if (progress && !progress->report(text, 0, size))
-        return;
+ImportResult PriceListSession::importFile(const std::string& fileName, WaitCursor* waitCursor,
+                                          SessionProgress* progress) {
     m_importedFiles.push_back(fileName);
-    ::importFile(m_table, fileName, waitCursor, formatSettings().decimalSeparator);
-    if (progress)
-        progress->report(text, size, size);
+    SessionImportProgress importProgress(progress, "Importing " + fileName);
+    return ::importFile(m_table, fileName, waitCursor, formatSettings().decimalSeparator,
+                        progress ? &importProgress : nullptr);
 }
 
 void PriceListSession::sort(const std::string& fieldList, bool ascending) {
@@ -108,17 +114,10 @@ void PriceListSession::sort(const std::string& fieldList, bool ascending) {
 }
 
 void PriceListSession::deleteRows(std::vector<int> rowIndexes) {
-    // From the last to the first, so the indexes still to delete stay valid.
-    std::sort(rowIndexes.begin(), rowIndexes.end(), std::greater<int>());
-    rowIndexes.erase(std::unique(rowIndexes.begin(), rowIndexes.end()), rowIndexes.end());
-    withControlsDisabled(m_table, [&] {
-        for (const int row : rowIndexes) {
-            if (row < 0 || row >= m_table.rowCount())
-                continue;
-            m_table.setRecNo(row);
-            m_table.deleteRecord();
-        }
-    });
+    const int rows = m_table.rowCount();
+    std::erase_if(rowIndexes, [rows](int row) { return row < 0 || row >= rows; });
+    if (!rowIndexes.empty())
+        m_table.deleteRows(std::move(rowIndexes));
 }
 
 void PriceListSession::clear() {

@@ -4,6 +4,7 @@
 #include "export/export_class.h"
 #include "grid/component.h"
 #include "grid/db_grid.h"
+#include "import/price_list_import.h"
 #include "table/csv_data_set.h"
 
 #include <string>
@@ -91,10 +92,12 @@ public:
     bool openedWorkingFile() const { return m_openedWorkingFile; }
 
     // Imports the price list `fileName` at the end of the table, behind the
-    // wait pointer (may be null). The progress (may be null) hears the start
-    // and the end; answering false at the start skips the file. Raises
-    // EInOutError; rows added before the error stay.
-    void importFile(const std::string& fileName, WaitCursor* waitCursor = nullptr,
+    // wait pointer (may be null). The progress (may be null) hears the bytes
+    // read of the file's size after each batch of lines; answering false
+    // stops the import, and the rows read so far stay. Raises EInOutError
+    // (the file cannot be read) and EImportError (out of memory); rows added
+    // before the error stay.
+    ImportResult importFile(const std::string& fileName, WaitCursor* waitCursor = nullptr,
                     SessionProgress* progress = nullptr);
     // The price lists imported in this session, in order (an export never
     // writes over one of them).
@@ -103,7 +106,7 @@ public:
     // Sorts by the comma-separated field list. Raises the table's sort error.
     void sort(const std::string& fieldList, bool ascending);
     // Deletes the rows with these 0-based indexes (any order, duplicates and
-    // indexes past the end ignored) with the controls suspended.
+    // indexes past the end ignored) in one pass over the table.
     void deleteRows(std::vector<int> rowIndexes);
     // Empties the table with its controls suspended.
     void clear();

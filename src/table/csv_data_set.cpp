@@ -361,16 +361,13 @@ std::optional<CsvRowFormatter> TCustomCsvDataSet::rowFormatter(
     return CsvRowFormatter(m_separator, m_enquoteBackslash, std::move(stringSizes));
 }
 
-bool TCustomCsvDataSet::appendFormattedRow(const CsvRowFormatter& formatter,
-                                           CsvRowFormatter::Row row) {
+bool TCustomCsvDataSet::appendFormattedRow(CsvRowFormatter::Row row) {
     checkActive();
     checkBrowseMode();
     if (!getCanModify())
         throw EDatabaseError("Cannot modify a read-only dataset");
-    if (!controlsDisabled() || formatter.separator() != m_separator ||
-        formatter.backslashMode() != m_enquoteBackslash ||
-        formatter.cellCount() != static_cast<int>(m_columns.size()) ||
-        static_cast<int>(row.starts.size()) != formatter.cellCount())
+    if (!controlsDisabled() || row.separator != m_separator ||
+        row.backslashMode != m_enquoteBackslash || row.starts.size() != m_columns.size())
         return false;
     ensureHeaderRow();
     storeAppendedRow(CsvRow::fromLayout(row.line, row.starts, &m_rowArena));

@@ -175,6 +175,17 @@ public:
     // Sorts the rows by the listed columns ("Nummer,!Bezeichnung"), then moves
     // to the first row; changed() becomes true. REQUIRES: open.
     void sort(const std::string& fieldList, bool ascending);
+    // Deletes the rows at the 0-based indexes `rowIndexes` (any order,
+    // duplicates ignored) in one pass over the rows: the rows that remain and
+    // changed() are those of deleting each of them through the cursor. A
+    // pending insert or edit is posted first, as a cursor move would. The
+    // cursor ends on the row that followed the last deleted row (in table
+    // order), or on the new last row when none followed; attached controls
+    // are told once. The Before/After delete events do not fire. An empty
+    // list changes nothing. Raises on a read-only table, and
+    // ECsvDataSetError "Row index N out of range" for an index outside
+    // 0 .. rowCount()-1 (nothing is deleted then). REQUIRES: open.
+    void deleteRows(std::vector<int> rowIndexes);
     // Removes every row and, when savesChanges(), deletes the working file.
     // changed() keeps its value. A pending insert or edit is cancelled.
     void clearTable();
@@ -198,14 +209,6 @@ public:
     // stores: the same conversion as the field hook. May turn on
     // enquoteBackslash(). Raises the errors of a write.
     std::string cellTextFor(const TField& field, const FieldValue* value);
-    // The same into `text`, reusing its room (for the import's inner loop).
-    void cellTextFor(const TField& field, const FieldValue* value, std::string& text);
-    // The cell text that a write of the text `value` into the string field
-    // `field` stores, as cellTextFor gives it: a view of `value` itself when
-    // it goes into the cell unchanged, else of `scratch`. Valid while both
-    // are. Spares the import a copy per cell.
-    std::string_view stringCellText(const TField& field, std::string_view value,
-                                    std::string& scratch);
     // Room for `additional` more rows, so that a long run of appends does
     // not grow the row list step by step. Only a hint: fails silently when
     // the memory is not there.
@@ -220,18 +223,8 @@ public:
     // the Before/After insert and post events do not fire on that path.
     // Raises as append does on a read-only table, and ECsvKeyError for a
     // duplicate key. REQUIRES: open. A pending insert or edit is posted first.
+    // (A run of many rows goes through CsvBulkAppend, csv_bulk_append.h.)
     void appendRowCells(std::span<const std::string_view> cellTexts);
-    // The layout of rows whose cells hold `fields` in position order, taken
-    // now for appendFormattedRow; nullopt when the table is closed or
-    // `fields` are not one field per column, each at its column's position.
-    std::optional<CsvRowFormatter> rowFormatter(std::span<TField* const> fields) const;
-    // Appends `row`, laid out by `formatter` (from rowFormatter()), exactly
-    // as appendRowCells appends the same cells on its direct path, and
-    // returns true. Returns false and stores nothing when the row has to go
-    // through appendRowCells instead: controls are not disabled, or the
-    // table's separator or escape mode is no longer the formatter's. Raises
-    // as appendRowCells does.
-    bool appendFormattedRow(const CsvRowFormatter& formatter, CsvRowFormatter::Row row);
 
     bool bookmarkValid(const TBookmark& bookmark) const override;
     int compareBookmarks(const TBookmark& a, const TBookmark& b) const override;
@@ -269,6 +262,24 @@ protected:
     void setFieldData(TField& field, const FieldValue* source) override;
 
 private:
+    // cellTextFor into `text`, reusing its room.
+    void cellTextFor(const TField& field, const FieldValue* value, std::string& text);
+
+    // The run of appends of an import lays its rows out and stores them
+    // through the two members below.
+    friend class CsvBulkAppend;
+    // The layout of rows whose cells hold `fields` in position order, taken
+    // now for appendFormattedRow; nullopt when the table is closed or
+    // `fields` are not one field per column, each at its column's position.
+    std::optional<CsvRowFormatter> rowFormatter(std::span<TField* const> fields) const;
+    // Appends `row`, laid out by a rowFormatter(), exactly as appendRowCells
+    // appends the same cells on its direct path, and returns true. Returns
+    // false and stores nothing when the row has to be written otherwise:
+    // controls are not disabled, the row does not have one cell per column,
+    // or the table's separator or escape mode is no longer the row's.
+    // Raises as appendRowCells does.
+    bool appendFormattedRow(CsvRowFormatter::Row row);
+
     // "<fileName>: <text>" as ECsvDataSetError.
     [[noreturn]] void raise(std::string_view text) const;
     [[noreturn]] void raise(std::string_view text, int number) const;

@@ -7,6 +7,9 @@
 
 #include "table/csv_data_set.h"
 
+#include "db/db_error.h"
+
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -169,6 +172,48 @@ void TCustomCsvDataSet::internalDelete() {
             m_currentRow = rowCount() - 1; // kBeforeFirst when the table became empty
     }
     m_changed = true;
+}
+
+void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
+    checkBrowseMode();
+    if (rowIndexes.empty())
+        return;
+    if (!getCanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+    const int count = rowCount();
+    for (const int index : rowIndexes) {
+        if (index < 0 || index >= count)
+            raise("Row index " + std::to_string(index) + " out of range");
+    }
+    std::sort(rowIndexes.begin(), rowIndexes.end());
+    rowIndexes.erase(std::unique(rowIndexes.begin(), rowIndexes.end()), rowIndexes.end());
+    const int lastDeleted = rowIndexes.back();
+    const int deleted = static_cast<int>(rowIndexes.size());
+
+    if (deleted == count) {
+        // Nothing stays: every block goes back at once, as when clearing.
+        dropRows();
+    } else {
+        // One pass: the rows that stay move down over the gaps. A deleted
+        // row's block is freed when it came from the heap and left in the
+        // arena otherwise (the arena lets go of its chunks with the last row).
+        auto keep = m_rows.begin() + rowIndexes.front();
+        auto next = rowIndexes.begin();
+        for (auto row = keep; row != m_rows.end(); ++row) {
+            if (next != rowIndexes.end() && *next == row - m_rows.begin()) {
+                ++next;
+                continue;
+            }
+            *keep++ = std::move(*row);
+        }
+        m_rows.erase(keep, m_rows.end());
+    }
+    m_changed = true;
+    // The row behind the last deleted one has moved up by the deleted count.
+    m_currentRow = rowCount() == 0 ? kBeforeFirst : std::min(lastDeleted + 1 - deleted, rowCount() - 1);
+    // The framework re-reads the records around the cursor and tells the
+    // attached controls once.
+    resync();
 }
 
 void TCustomCsvDataSet::clearTable() {

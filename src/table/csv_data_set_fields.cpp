@@ -159,14 +159,6 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const FieldValue* value
     cellTextFor(field, column, value, text);
 }
 
-std::string_view TCustomCsvDataSet::stringCellText(const TField& field, std::string_view value,
-                                                  std::string& scratch) {
-    const CsvColumn* column = columnOfField(field);
-    if (!column)
-        raise("Unable to locate CSV file information for field " + field.fieldName());
-    return stringCellText(field, *column, value, scratch);
-}
-
 std::string_view TCustomCsvDataSet::stringCellText(const TField& field, const CsvColumn& column,
                                                   std::string_view source, std::string& scratch) {
     const StringCell cell = formatStringCell(source, stringCutSize(field, column),

@@ -86,7 +86,8 @@ CsvRowFormatter::Row CsvRowFormatter::Rows::operator[](std::size_t r) const noex
     const std::size_t startsBegin = r == 0 ? 0 : m_startEnds[r - 1];
     return {std::string_view(m_text).substr(lineBegin, m_lineEnds[r] - lineBegin),
             std::span<const std::uint16_t>(m_starts).subspan(startsBegin,
-                                                             m_startEnds[r] - startsBegin)};
+                                                             m_startEnds[r] - startsBegin),
+            static_cast<char>(m_modes[r] & 0xFF), (m_modes[r] & 0x100) != 0};
 }
 
 void CsvRowFormatter::Rows::clear() noexcept {
@@ -94,6 +95,7 @@ void CsvRowFormatter::Rows::clear() noexcept {
     m_starts.clear();
     m_lineEnds.clear();
     m_startEnds.clear();
+    m_modes.clear();
 }
 
 CsvRowFormatter::CsvRowFormatter(char separator, bool backslashMode, std::vector<int> stringSizes)
@@ -135,6 +137,8 @@ bool CsvRowFormatter::endRow(Rows& rows) {
                              m_starts.begin() + static_cast<std::ptrdiff_t>(m_cells));
         rows.m_lineEnds.push_back(static_cast<std::uint32_t>(rows.m_text.size()));
         rows.m_startEnds.push_back(static_cast<std::uint32_t>(rows.m_starts.size()));
+        rows.m_modes.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(m_separator) |
+                                                          (m_backslashMode ? 0x100 : 0)));
     }
     dropRow();
     return complete;

@@ -37,10 +37,13 @@ StringCell formatStringCell(std::string_view value, int size, bool firstCell, ch
 // at start k; separators between cells).
 class CsvRowFormatter {
 public:
-    // One laid-out row: views into a Rows store, valid until it changes.
+    // One laid-out row: views into a Rows store, valid until it changes,
+    // and the separator and escape mode it was laid out under.
     struct Row {
         std::string_view line;
         std::span<const std::uint16_t> starts;
+        char separator = ',';
+        bool backslashMode = false;
     };
 
     // Finished rows, in the order they were ended. Clearing keeps the
@@ -58,6 +61,8 @@ public:
         std::vector<std::uint16_t> m_starts; // the starts of every row, back to back
         std::vector<std::uint32_t> m_lineEnds;
         std::vector<std::uint32_t> m_startEnds;
+        // Each row's separator (low byte) and escape mode (0x100).
+        std::vector<std::uint16_t> m_modes;
     };
 
     // stringSizes[k]: the size that a string written into cell k is cut to.

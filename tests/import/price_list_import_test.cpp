@@ -4,6 +4,8 @@
 #include "price_list_generator.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,9 +34,10 @@ public:
         : m_log(log) {}
 
     void beginFile() override { m_log.add("begin"); }
-    void addLine(std::string_view line, const DecodedLine& fields) override {
+    void addLine(std::string_view line, const DecodedLine& fields,
+                 const PreparedLine*) override {
         if (line == m_failOn)
-            throw std::runtime_error("post failed");
+            throw ELineRejected("duplicate key");
         m_log.add("line " + std::string(fields.fields[1].text));
         m_lines.emplace_back(line);
         m_prices.push_back(fields.fields[9].price);
@@ -90,11 +93,11 @@ protected:
 TEST_F(ImportPriceList, AddsEveryLineInFileOrderBehindTheWaitPointer) {
     const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\r\n" + trelmLine("A2") +
                                                          "\r\n" + trelmLine("A3") + "\r\n");
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor);
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"begin", "show", "line A1", "line A2",
                                                      "line A3", "restore", "end"}));
     EXPECT_EQ(statistics.linesRead, 3u);
-    EXPECT_EQ(statistics.linesDiscarded, 0u);
+    EXPECT_EQ(statistics.linesSkipped, 0u);
 }
 
 TEST_F(ImportPriceList, MissingFileAddsNothingAndLeavesThePointer) {
@@ -107,15 +110,15 @@ TEST_F(ImportPriceList, DirectoryAddsNothingAndLeavesThePointer) {
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"begin", "end"}));
 }
 
-TEST_F(ImportPriceList, LineThatFailsToPostIsDroppedAndTheNextFollows) {
+TEST_F(ImportPriceList, LineWhoseContentIsRejectedIsSkippedAndTheNextFollows) {
     m_sink.m_failOn = trelmLine("BAD");
     const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\r\n" + trelmLine("BAD") +
                                                          "\r\n" + trelmLine("A3"));
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor);
     EXPECT_EQ(m_log.calls,
               (std::vector<std::string>{"begin", "show", "line A1", "line A3", "restore", "end"}));
     EXPECT_EQ(statistics.linesRead, 3u);
-    EXPECT_EQ(statistics.linesDiscarded, 1u);
+    EXPECT_EQ(statistics.linesSkipped, 1u);
 }
 
 // A read that fails in the end-of-file test stops the import with the error,
@@ -165,7 +168,7 @@ TEST_F(ImportPriceList, GeneratedListWithTrapsArrivesWhole) {
 
     ImportOptions options;
     options.blockSize = 61;
-    const ImportStatistics statistics = importPriceList(path, m_sink, &m_cursor, options);
+    const ImportResult statistics = importPriceList(path, m_sink, &m_cursor, options);
     EXPECT_EQ(statistics.linesRead, kLines);
     ASSERT_EQ(m_sink.m_lines.size(), kLines);
     // Several batches of lines, all stored from this thread.
@@ -177,6 +180,98 @@ TEST_F(ImportPriceList, GeneratedListWithTrapsArrivesWhole) {
         const std::string expected = generator.next().line.substr(0, kTrelmLineWidth);
         ASSERT_EQ(m_sink.m_lines[i], expected) << "line " << i;
     }
+}
+
+// Records every report; asks to stop at report number `stopAt` (1-based,
+// 0: never).
+class RecordingProgress : public ImportProgress {
+public:
+    bool report(std::uint64_t bytesRead, std::uint64_t fileSize) override {
+        reports.emplace_back(bytesRead, fileSize);
+        fromImportingThread = fromImportingThread && std::this_thread::get_id() == importingThread;
+        return reports.size() != stopAt;
+    }
+
+    std::size_t stopAt = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    std::thread::id importingThread = std::this_thread::get_id();
+    bool fromImportingThread = true;
+};
+
+TEST_F(ImportPriceList, ProgressGrowsToTheFileSize) {
+    constexpr std::uint64_t kLines = 5000;
+    const std::string path = (m_dir.path() / "generated.txt").string();
+    writePriceListFile(path, kLines, 5, true);
+    const std::uint64_t size = std::filesystem::file_size(path);
+
+    RecordingProgress progress;
+    const ImportResult result = importPriceList(path, m_sink, nullptr, {}, &progress);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.rowsAdded, kLines);
+    // One report a batch of 1,024 lines, the last one included.
+    ASSERT_EQ(progress.reports.size(), (kLines + 1023) / 1024);
+    std::uint64_t before = 0;
+    for (const auto& [bytes, fileSize] : progress.reports) {
+        EXPECT_EQ(fileSize, size);
+        EXPECT_GT(bytes, before);
+        before = bytes;
+    }
+    // The generated list ends in a Ctrl-Z tail, which is not read.
+    EXPECT_LE(progress.reports.back().first, size);
+    EXPECT_GT(progress.reports.back().first, size * 9 / 10);
+    EXPECT_TRUE(progress.fromImportingThread);
+}
+
+TEST_F(ImportPriceList, StopKeepsTheLinesReadSoFar) {
+    constexpr std::uint64_t kLines = 5000;
+    const std::string path = (m_dir.path() / "generated.txt").string();
+    writePriceListFile(path, kLines, 5, true);
+
+    RecordingProgress progress;
+    progress.stopAt = 2;
+    const ImportResult result = importPriceList(path, m_sink, &m_cursor, {}, &progress);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(progress.reports.size(), 2u);
+    EXPECT_EQ(result.rowsAdded, 2048u);
+    EXPECT_EQ(m_sink.m_lines.size(), 2048u);
+    EXPECT_EQ(result.linesSkipped, 0u);
+    // The pointer and the table's controls are given back as after a whole file.
+    ASSERT_GE(m_log.calls.size(), 2u);
+    EXPECT_EQ(m_log.calls[m_log.calls.size() - 2], "restore");
+    EXPECT_EQ(m_log.calls.back(), "end");
+}
+
+// An error that is not about a line's content (here: a sink that fails as
+// the table does when memory runs out) ends the import: the lines before it
+// stay, nothing after it is added.
+TEST_F(ImportPriceList, SinkErrorOtherThanARejectedLineEndsTheImport) {
+    struct FailingSink : RecordingSink {
+        using RecordingSink::RecordingSink;
+        void addLine(std::string_view line, const DecodedLine& fields,
+                     const PreparedLine* prepared) override {
+            if (m_lines.size() == 2)
+                throw std::bad_alloc();
+            RecordingSink::addLine(line, fields, prepared);
+        }
+    } sink(m_log);
+    const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\r\n" + trelmLine("A2") +
+                                                         "\r\n" + trelmLine("A3") + "\r\n");
+    try {
+        importPriceList(path, sink, &m_cursor);
+        FAIL() << "no error";
+    } catch (const EImportError& error) {
+        EXPECT_STREQ(error.what(), "out of memory after 2 rows");
+    }
+    EXPECT_EQ(sink.m_lines.size(), 2u);
+    EXPECT_EQ(m_log.calls.back(), "end");
+}
+
+TEST(OutOfMemoryMessage, GroupsTheDigitsByThree) {
+    EXPECT_EQ(outOfMemoryMessage(0), "out of memory after 0 rows");
+    EXPECT_EQ(outOfMemoryMessage(999), "out of memory after 999 rows");
+    EXPECT_EQ(outOfMemoryMessage(1000), "out of memory after 1,000 rows");
+    EXPECT_EQ(outOfMemoryMessage(424187), "out of memory after 424,187 rows");
+    EXPECT_EQ(outOfMemoryMessage(1234567890), "out of memory after 1,234,567,890 rows");
 }
 
 } // namespace

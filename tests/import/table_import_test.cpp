@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,4 +161,106 @@ TEST(TableImport, AFileThatCannotBeOpenedAddsNothing)
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_FALSE(table->controlsDisabled());
     EXPECT_FALSE(table->changed());
+}
+
+// A line whose content the table refuses (its key duplicates an earlier
+// row's) is skipped and counted; the lines behind it are still added.
+TEST(TableImport, LineTheTableRefusesIsSkippedAndCounted)
+{
+    TempDir dir;
+    auto table = std::make_unique<TCsvDataSet>();
+    setupPriceListTable(*table);
+    table->setFileName((dir.path() / "TD.csv").string());
+    table->setSavesChanges(false);
+    table->setCsvKeyDef("NUMMER");
+    table->setCsvUniqueKeys(true);
+    table->open();
+    const std::string path =
+        dir.write("keys.txt", line128("A      4711") + "\r\n" + line128("B      4711") + "\r\n" +
+                                  line128("C      0815") + "\r\n");
+    const ImportResult result = importFile(*table, path, nullptr, '.');
+    EXPECT_EQ(result.linesRead, 3u);
+    EXPECT_EQ(result.rowsAdded, 2u);
+    EXPECT_EQ(result.linesSkipped, 1u);
+    EXPECT_FALSE(result.stopped);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->fieldValueAt(1, table->fieldByName("BBN")), FieldValue(std::string("C")));
+}
+
+// Regression: the per-line catch of the import swallowed std::bad_alloc, so
+// an import that ran out of memory dropped most rows silently and reported
+// success. Now it ends with "out of memory after N rows", N the rows stored.
+// Run in a child process whose address space is limited (setrlimit).
+TEST(TableImport, OutOfMemoryEndsTheImportInsteadOfDroppingRows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    TempDir dir;
+    // About 52 MB of price list: its rows need more than the 40 MB the child
+    // may still map.
+    const std::string path = (dir.path() / "big.txt").string();
+    writePriceListFile(path, 400000, 3, false);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report;
+        int status = 3;
+        try {
+            TCsvDataSet table;
+            setupPriceListTable(table);
+            table.setFileName((dir.path() / "TD.csv").string());
+            table.setSavesChanges(false);
+            table.open();
+            // The address space in use now, and 40 MB more.
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                40u * 1024 * 1024;
+            const rlimit space{limit, limit};
+            ::setrlimit(RLIMIT_AS, &space);
+            try {
+                importFile(table, path, nullptr, '.');
+                report = "no error, " + std::to_string(table.rowCount()) + " rows";
+                status = 2;
+            } catch (const EImportError& error) {
+                report = std::string(error.what()) + "|" + outOfMemoryMessage(
+                                                               static_cast<std::uint64_t>(table.rowCount()));
+                status = 0;
+            }
+        } catch (const std::exception& error) {
+            report = std::string("other error: ") + error.what();
+        }
+        const ssize_t written = ::write(channel[1], report.data(), report.size());
+        ::_exit(written == static_cast<ssize_t>(report.size()) ? status : 4);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << report;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << report;
+    // The message names the rows the table holds, and there are some.
+    const std::size_t bar = report.find('|');
+    ASSERT_NE(bar, std::string::npos) << report;
+    EXPECT_EQ(report.substr(0, bar), report.substr(bar + 1));
+    EXPECT_EQ(report.rfind("out of memory after ", 0), 0u) << report;
+    EXPECT_NE(report.substr(0, bar), "out of memory after 0 rows");
 }

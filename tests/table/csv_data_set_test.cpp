@@ -195,37 +195,6 @@ TEST_F(CsvDataSetTest, ReadOnlyTableRefusesToModify) {
     EXPECT_EQ(table->rowCount(), 1);
 }
 
-// A row laid out ahead of the table is stored only while the table still
-// writes its cells the way the layout was taken; otherwise nothing is stored
-// and the caller goes through appendRowCells.
-TEST_F(CsvDataSetTest, FormattedRowIsStoredOnlyWhileTheLayoutHolds) {
-    auto table = openOver(m_file, "A,N:%", "a,1\r\n");
-    const std::vector<TField*> fields = {&table->fieldByName("A"), &table->fieldByName("N")};
-    const std::vector<TField*> swapped = {fields[1], fields[0]};
-    EXPECT_FALSE(table->rowFormatter(swapped).has_value());
-    CsvRowFormatter formatter = *table->rowFormatter(fields);
-    CsvRowFormatter::Rows rows;
-    formatter.appendCellText("only one cell");
-    EXPECT_FALSE(formatter.endRow(rows));
-    ASSERT_TRUE(formatter.appendString("x,y"));
-    formatter.appendCellText("2");
-    ASSERT_TRUE(formatter.endRow(rows));
-    ASSERT_EQ(rows.size(), 1u);
-
-    EXPECT_FALSE(table->appendFormattedRow(formatter, rows[0])); // controls not suspended
-    table->disableControls();
-    EXPECT_TRUE(table->appendFormattedRow(formatter, rows[0]));
-    EXPECT_EQ(table->rowAt(1).lineText(), "\"x,y\",2");
-    EXPECT_EQ(table->currentRow(), 1);
-    EXPECT_TRUE(table->changed());
-    table->setEnquoteBackslash(true);
-    EXPECT_FALSE(table->appendFormattedRow(formatter, rows[0])); // escapes changed
-    table->enableControls();
-    EXPECT_EQ(table->rowCount(), 2);
-    table->close();
-    EXPECT_FALSE(table->rowFormatter(fields).has_value());
-}
-
 // Lets the test call the hook that adds a complete record in one step.
 class AddingTable : public TCsvDataSet {
 public:

@@ -1,0 +1,106 @@
+// bench_delete_rows: deleting selected rows of a 1,000,000-row price-list
+// table with deleteRows (target: all rows, or every second row, in under
+// 0.5 s), beside deleting a sample of rows one by one through the cursor,
+// whose cost per row grows with the rows behind it.
+//
+//   bench_delete_rows [ROWS]
+// Figures only; no pass or fail.
+
+#include "import/price_list_table.h"
+#include "price_list_generator.h"
+#include "table/csv_bulk_append.h"
+#include "table/csv_data_set.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Fills `table` with `rows` generated articles through the import's road.
+void fill(TCsvDataSet& table, int rows) {
+    std::vector<TField*> fields;
+    for (int k = 0; k < table.fieldCount(); ++k)
+        fields.push_back(&table.field(k));
+    CsvBulkAppend append(table, fields);
+    append.reserve(static_cast<std::size_t>(rows));
+    PriceListGenerator generator(42, false);
+    std::array<CsvAppendValue, kTrelmFieldCount> values;
+    for (int i = 0; i < rows; ++i) {
+        const GeneratedArticle a = generator.next();
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = CsvAppendValue::ofText(a.texts[k]);
+        values[9] = a.basePrice ? CsvAppendValue::ofNumber(*a.basePrice / 100.0)
+                                : CsvAppendValue::null();
+        values[10] = a.retailPrice ? CsvAppendValue::ofNumber(*a.retailPrice / 100.0)
+                                   : CsvAppendValue::null();
+        append.append(values);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("trelm-bench-delete-" + std::to_string(::getpid()) + ".csv"))
+                                 .string();
+    TCsvDataSet table;
+    setupPriceListTable(table);
+    table.setFileName(file);
+    table.setSavesChanges(false);
+    table.open();
+
+    const auto measure = [&](const char* what, const std::vector<int>& indexes) {
+        table.clearTable();
+        fill(table, rows);
+        table.last();
+        const auto start = std::chrono::steady_clock::now();
+        table.deleteRows(indexes);
+        const double seconds = secondsSince(start);
+        std::printf("deleteRows %-28s %d of %d rows: %.3f s, %d rows left (target < 0.5 s)\n",
+                    what, static_cast<int>(indexes.size()), rows, seconds, table.rowCount());
+    };
+
+    std::vector<int> all(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        all[static_cast<std::size_t>(i)] = i;
+    measure("all rows", all);
+    std::vector<int> everySecond;
+    for (int i = 0; i < rows; i += 2)
+        everySecond.push_back(i);
+    measure("every second row", everySecond);
+    std::vector<int> reversed(all.rbegin(), all.rend());
+    measure("all rows, highest first", reversed);
+
+    // One by one through the cursor, from the top: each delete moves every
+    // row behind it. A sample of 2,000, scaled to the whole selection.
+    table.clearTable();
+    fill(table, rows);
+    constexpr int kSample = 2000;
+    table.disableControls();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSample && table.rowCount() > 0; ++i) {
+        table.first();
+        table.deleteRecord();
+    }
+    const double sample = secondsSince(start);
+    table.enableControls();
+    std::printf("one by one through the cursor: %.3f s for %d rows, about %.1f s for all %d "
+                "(controls disabled)\n",
+                sample, kSample, sample / kSample * rows / 2, rows);
+
+    table.close();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return 0;
+}
