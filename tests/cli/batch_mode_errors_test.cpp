@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TargetDirectoryMissing",
                   {"--export", "nowhere/out.csv", "list.txt"},
                   kFailure,
-                  "export to nowhere/out.csv failed: Cannot create file nowhere/out.csv"},
+                  "export to nowhere/out.csv failed: Cannot create file nowhere/out.csv: No "
+                  "such file or directory"},
         ErrorCase{"TargetIsADirectory",
                   {"--export", "folder.csv", "list.txt"},
                   kFailure,
