@@ -4,7 +4,6 @@
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/xml/xml_export.h"
-#include "office_export_classes.h"
 
 std::optional<TExportFormat> exportFormatOfFilterIndex(int filterIndex) {
     switch (filterIndex) {
@@ -43,11 +42,9 @@ std::string exportNotAvailableMessage(TExportFormat format) {
     return "The " + exportFormatName(format) + " export is not available in this program";
 }
 
-TExportClassRegistry programExportClasses() {
+TExportClassRegistry programExportClasses(AutomationRegistry& documentServers) {
     TExportClassRegistry registry;
-    // Word and Excel through the built-in document servers.
-    registerOfficeExportClasses(registry);
-    registerOfficeExportClasses(registry);
+    registerOfficeExportClasses(registry, documentServers);
     registry.registerClass(TExportFormat::efHTML, exportClassOf<TDBGridHTMLExport>());
     registry.registerClass(TExportFormat::efCSV, exportClassOf<TDBGridCSVExport>());
     registry.registerClass(TExportFormat::efXML, exportClassOf<TDBGridXMLExport>());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class AutomationRegistry;
+
 // The export command's file types, in the order of the save dialog's filter
 // (filter index 1 to 5):
 //
@@ -31,5 +33,7 @@ std::string exportFormatName(TExportFormat format);
 // The message of an export whose format has no exporter in this program.
 std::string exportNotAvailableMessage(TExportFormat format);
 
-// The exporters this program has, registered by format.
-TExportClassRegistry programExportClasses();
+// The exporters this program has, registered by format; the Word and Excel
+// ones reach their servers in documentServers, which REQUIRES: outlives every
+// exporter made (main() owns it, with the built-in servers registered).
+TExportClassRegistry programExportClasses(AutomationRegistry& documentServers);

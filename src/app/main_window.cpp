@@ -84,7 +84,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
         m_ownWaitCursor = std::make_unique<OverrideWaitCursor>();
         m_services.waitCursor = m_ownWaitCursor.get();
     }
-    m_exportClasses = m_services.exportClasses.value_or(programExportClasses());
+    m_exportClasses = m_services.exportClasses.value_or(TExportClassRegistry());
 
     // The window.
     setWindowTitle(QString::fromLatin1(kCaption));

@@ -39,7 +39,8 @@ struct MainWindowServices {
     FileOpener* fileOpener = nullptr;
     ErrorReporter* errorReporter = nullptr;
     WaitCursor* waitCursor = nullptr;
-    // The exporter of each file type; programExportClasses() by default.
+    // The exporter of each file type (main() gives programExportClasses());
+    // none when not given: every format is then not available.
     std::optional<TExportClassRegistry> exportClasses;
 };
 

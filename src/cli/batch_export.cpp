@@ -4,6 +4,7 @@
 #include "db/data_source.h"
 #include "db/format_settings.h"
 #include "export/automation/office_export_classes.h"
+#include "export/office/builtin_servers.h"
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/xml/xml_export.h"
@@ -87,8 +88,14 @@ void exportGrid(PriceListDocument& document, const BatchExportRequest& request,
                 StagedTarget& target, BatchProgress* progress) {
     const std::string failed = "export to " + request.fileName + " failed: ";
 
+    AutomationRegistry builtInServers;
+    AutomationRegistry* documentServers = request.documentServers;
+    if (!documentServers) {
+        builtInServers = builtInServerRegistry();
+        documentServers = &builtInServers;
+    }
     std::unique_ptr<TCustomDBGridExport> exporter =
-        batchExportClasses().create(request.format, &document.owner());
+        batchExportClasses(*documentServers).create(request.format, &document.owner());
     exporter->setGrid(&document.grid());
     if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
         csv->setExportSeparator(TExportSeparator::esComma);
@@ -127,9 +134,9 @@ void exportGrid(PriceListDocument& document, const BatchExportRequest& request,
 
 } // namespace
 
-TExportClassRegistry batchExportClasses() {
+TExportClassRegistry batchExportClasses(AutomationRegistry& documentServers) {
     TExportClassRegistry registry;
-    registerOfficeExportClasses(registry);
+    registerOfficeExportClasses(registry, documentServers);
     registry.registerClass(TExportFormat::efHTML, exportClassOf<TDBGridHTMLExport>());
     registry.registerClass(TExportFormat::efCSV, exportClassOf<TDBGridCSVExport>());
     registry.registerClass(TExportFormat::efXML, exportClassOf<TDBGridXMLExport>());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class AutomationRegistry;
+
 // The batch mode's work: the price lists imported in order into a
 // price-list table of its own (no working file is read or written), an
 // optional sort, and one export of the price-list grid (its 13 columns in
@@ -40,6 +42,9 @@ struct BatchExportRequest {
     std::optional<std::string> sortList;
     std::string fileName;
     TExportFormat format = TExportFormat::efCSV;
+    // Where the Word and Excel exports find their servers; null: a registry
+    // of the built-in servers made for this run.
+    AutomationRegistry* documentServers = nullptr;
 };
 
 // A batch step that failed. what() is one line naming the file concerned.
@@ -49,9 +54,9 @@ public:
         : std::runtime_error(message) {}
 };
 
-// The exporters of the five formats, the Word and Excel ones with the
-// process's built-in document servers.
-TExportClassRegistry batchExportClasses();
+// The exporters of the five formats, the Word and Excel ones on the servers
+// of documentServers (not owned; REQUIRES: outlives every exporter made).
+TExportClassRegistry batchExportClasses(AutomationRegistry& documentServers);
 
 // Runs steps 1 to 4. REQUIRES: setFormatSettings() was called (the price
 // fields are read and written with its decimal separator). progress may be

@@ -1,6 +1,7 @@
 #include "cli/batch_export.h"
 #include "cli_test_support.h"
 #include "db/format_settings.h"
+#include "export/office/builtin_servers.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -181,7 +182,8 @@ TEST_F(BatchExport, TouchesNoWorkingFile) {
 }
 
 TEST_F(BatchExport, EveryFormatHasAnExporter) {
-    const TExportClassRegistry registry = batchExportClasses();
+    AutomationRegistry servers = builtInServerRegistry();
+    const TExportClassRegistry registry = batchExportClasses(servers);
     for (TExportFormat format : {TExportFormat::efWord, TExportFormat::efExcel,
                                  TExportFormat::efHTML, TExportFormat::efCSV, TExportFormat::efXML})
         EXPECT_NE(registry.create(format, nullptr), nullptr);

@@ -1,12 +1,13 @@
 #include "export_formats.h"
 
-#include "excel_export.h"
+#include "export/automation/excel_export.h"
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/xml/xml_export.h"
 #include "grid/price_list_grid.h"
 #include "import/table_import_sink.h"
-#include "word_export.h"
+#include "export/automation/word_export.h"
+#include "export/office/builtin_servers.h"
 
 namespace robustness {
 
@@ -14,6 +15,13 @@ std::vector<ExportFormat> exportFormats() {
     const auto make = [](auto tag) {
         return [](TComponent* owner) -> std::unique_ptr<TCustomDBGridExport> {
             return std::make_unique<typename decltype(tag)::type>(owner);
+        };
+    };
+    // The Word and Excel exports on the built-in servers, kept for the process.
+    static AutomationRegistry documentServers = builtInServerRegistry();
+    const auto office = [](auto tag) {
+        return [](TComponent* owner) -> std::unique_ptr<TCustomDBGridExport> {
+            return std::make_unique<typename decltype(tag)::type>(owner, documentServers);
         };
     };
     const auto csv = [](TComponent* owner) -> std::unique_ptr<TCustomDBGridExport> {
@@ -25,10 +33,10 @@ std::vector<ExportFormat> exportFormats() {
         {"Csv", ".csv", csv},
         {"Html", ".htm", make(std::type_identity<TDBGridHTMLExport>{})},
         {"Xml", ".xml", make(std::type_identity<TDBGridXMLExport>{})},
-        {"WordRtf", ".doc", make(std::type_identity<TDBGridWordExport>{})},
-        {"WordDocx", ".docx", make(std::type_identity<TDBGridWordExport>{})},
-        {"ExcelXls", ".xls", make(std::type_identity<TDBGridExcelExport>{})},
-        {"ExcelXlsx", ".xlsx", make(std::type_identity<TDBGridExcelExport>{})},
+        {"WordRtf", ".doc", office(std::type_identity<TDBGridWordExport>{})},
+        {"WordDocx", ".docx", office(std::type_identity<TDBGridWordExport>{})},
+        {"ExcelXls", ".xls", office(std::type_identity<TDBGridExcelExport>{})},
+        {"ExcelXlsx", ".xlsx", office(std::type_identity<TDBGridExcelExport>{})},
     };
 }
 

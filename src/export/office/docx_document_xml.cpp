@@ -1,9 +1,9 @@
-#include "docx_document_xml.h"
+#include "export/office/docx_document_xml.h"
 
 #include "base/windows1252.h"
 
-#include "word_document.h"
-#include "word_document_look.h"
+#include "export/office/word_document.h"
+#include "export/office/word_document_look.h"
 
 #include <array>
 #include <charconv>

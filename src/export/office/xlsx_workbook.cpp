@@ -1,8 +1,8 @@
-#include "xlsx_workbook.h"
+#include "export/office/xlsx_workbook.h"
 
 #include "base/windows1252.h"
 
-#include "spreadsheet_file.h"
+#include "export/office/spreadsheet_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet_layout.h"
-#include "spreadsheet_spool.h"
+#include "export/office/spreadsheet_layout.h"
+#include "export/office/spreadsheet_spool.h"
 
 #include <cstdint>
 #include <string>

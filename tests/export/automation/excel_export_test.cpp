@@ -2,8 +2,8 @@
 // run for each situation, the cell addresses, the typed values, the close
 // modes and what every error changes.
 
-#include "excel_address.h"
-#include "excel_export.h"
+#include "export/automation/excel_address.h"
+#include "export/automation/excel_export.h"
 #include "grid/price_list_grid.h"
 #include "office_export_test_support.h"
 

@@ -1,6 +1,6 @@
-#include "spreadsheet_spool.h"
-#include "spreadsheet_store.h"
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_spool.h"
+#include "export/office/spreadsheet_store.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

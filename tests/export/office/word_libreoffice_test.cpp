@@ -2,7 +2,7 @@
 // converts a .docx and a .doc (RTF) to plain text, which must hold the
 // table's texts and the date. Skipped when LibreOffice is not installed.
 
-#include "word_document.h"
+#include "export/office/word_document.h"
 #include "word_test_support.h"
 
 #include <filesystem>
