@@ -37,7 +37,10 @@ public:
     // Applies the layout and writes the workbook to file.tempPath().
     // `cellArea` (rows x columns) decides the ZIP64 extensions. Throws
     // SpreadsheetError through file.fail(), also when the sheet's temporary
-    // data could not be written completely.
+    // data could not be written completely; the lines libxlsxwriter prints
+    // to standard error meanwhile are caught (stderr_capture.h), and the
+    // system's reason they name ends the message.
+    // REQUIRES: no other thread writes to standard error meanwhile.
     void close(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout,
                std::uint64_t cellArea);
 

@@ -3,6 +3,7 @@
 #include "xml/xml_test_support.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -92,36 +93,28 @@ TEST(FileSink, ReadOnlyTargetIsRefusedWithPermissionDenied) {
 
 // A full disk: the file-size limit makes a write fail with EFBIG, also for
 // root. Run in a child so the limit and the ignored SIGXFSZ stay there; the
-// child writes the message to a pipe.
+// child's exit status says whether the message was the expected one.
 TEST(FileSink, WriteBeyondTheFileSizeLimitNamesTheReasonAndKeepsTheOldFile) {
     TempDir dir;
     writeFile(dir.file("out.csv"), "old");
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string expected =
+        "Cannot create file " + dir.file("out.csv") + ": " + std::strerror(EFBIG);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::close(pipeEnds[0]);
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 1000;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const std::string message = saveMessage(dir.file("out.csv"), std::string(5000, 'x'));
-        const bool written = ::write(pipeEnds[1], message.data(), message.size()) ==
-                             static_cast<ssize_t>(message.size());
-        ::_exit(written ? 0 : 1);
+        if (message != expected)
+            std::fprintf(stderr, "child's message: %s\n", message.c_str());
+        ::_exit(message == expected ? 0 : 1);
     }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char block[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], block, sizeof block)) > 0;)
-        message.append(block, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(message, "Cannot create file " + dir.file("out.csv") + ": " + std::strerror(EFBIG));
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "expected: " << expected;
     EXPECT_EQ(readFile(dir.file("out.csv")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
