@@ -20,14 +20,15 @@
 #include "base/windows1252.h"
 #include "db/data_source.h"
 #include "db/format_settings.h"
-#include "excel_export.h"
+#include "export/automation/excel_export.h"
+#include "export/office/builtin_servers.h"
 #include "grid/db_grid.h"
 #include "grid/price_list_grid.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
 #include "table/csv_data_set.h"
-#include "word_export.h"
+#include "export/automation/word_export.h"
 
 #include <chrono>
 #include <cstdio>
@@ -167,7 +168,8 @@ void measure(const char* label, const fs::path& dir, int rows, const std::string
 // Runs exporter class T on the window's grid; true when the run succeeded
 // without a recorded error.
 template <class T> bool runExporter(Window& window, const std::string& path) {
-    T exporter(&window.owner);
+    static AutomationRegistry servers = builtInServerRegistry();
+    T exporter(&window.owner, servers);
     exporter.setGrid(&window.grid);
     exporter.setFileName(path);
     const bool result = exporter.run();

@@ -6,7 +6,7 @@
 // Usage: bench_worddoc [rows] [directory]   (default: 100000, a new
 // directory under $TMPDIR that is removed afterwards)
 
-#include "word_document.h"
+#include "export/office/word_document.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 //   stream  each row built in one reused element and written when complete;
 //   tree    the whole tree built in memory, then saved in one pass.
 // Usage: bench_xml_writer [rows] [output directory] [direct|stream|tree|all]
-#include "export/xml/xml_file_sink.h"
+#include "export/output/file_sink.h"
 #include "export/xml/simple_xml.h"
 #include "export/xml/simple_xml_writer.h"
 
@@ -107,7 +107,7 @@ void runDirect(const RowPool& pool, int rows, const std::string& file) {
     double cpuStart = cpuSeconds();
     TSimpleXML xml;
     setExportOptions(xml);
-    XmlFileSink sink(file);
+    FileSink sink(file);
     SimpleXMLWriter writer(sink, &xml);
     xml.writeProlog(writer);
     writer.startElement("DATAPACKET");
@@ -139,7 +139,7 @@ void runStream(const RowPool& pool, int rows, const std::string& file) {
     double cpuStart = cpuSeconds();
     TSimpleXML xml;
     setExportOptions(xml);
-    XmlFileSink sink(file);
+    FileSink sink(file);
     SimpleXMLWriter writer(sink, &xml);
     xml.writeProlog(writer);
     writer.startElement("DATAPACKET");

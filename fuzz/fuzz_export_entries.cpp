@@ -1,8 +1,8 @@
 // Fuzz entries of the exports: the cell addresses that the Excel export
 // spells and the built-in spreadsheet server reads.
 
-#include "excel_address.h"
-#include "excel_server.h"
+#include "export/automation/excel_address.h"
+#include "export/office/excel_server.h"
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
 

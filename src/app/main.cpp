@@ -4,12 +4,16 @@
 // list to import at start-up.
 
 #include "app/application.h"
+#include "app/export_formats.h"
+#include "session/program_exporters.h"
 #include "app/locale_settings.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
 #include "app/working_file_location.h"
 #include "cli/run_command_line.h"
 #include "db/format_settings.h"
+#include "export/automation/automation_registry.h"
+#include "export/office/builtin_servers.h"
 
 #include <QFile>
 #include <QLocale>
@@ -24,10 +28,14 @@ int main(int argc, char** argv) {
     QtClipboard clipboard;
     setClipboard(&clipboard);
 
+    // The Word and Excel exports' servers, for the window's whole life.
+    AutomationRegistry documentServers = builtInServerRegistry();
+
     MainWindowServices services;
     services.workingFilePath = defaultWorkingFilePath();
     for (int i = 1; i < argc; ++i)
         services.arguments.emplace_back(argv[i]);
+    services.exportClasses = programExportClasses(documentServers);
 
     int result = 0;
     {

@@ -10,7 +10,6 @@
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
-#include "export/office/builtin_servers.h"
 #include "grid/font.h"
 
 #include <QAbstractButton>
@@ -78,9 +77,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
         m_services.waitCursor = m_ownWaitCursor.get();
     }
     m_session = std::make_unique<PriceListSession>(
-        m_services.exportClasses.value_or(programExportClasses()),
-        m_services.automationRegistry ? *m_services.automationRegistry
-                                      : defaultAutomationRegistry());
+        m_services.exportClasses.value_or(TExportClassRegistry()));
 
     // The window.
     setWindowTitle(QString::fromLatin1(kCaption));

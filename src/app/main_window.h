@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class AutomationRegistry;
 class ErrorReporter;
 class FileOpener;
 class GridView;
@@ -38,11 +37,9 @@ struct MainWindowServices {
     FileOpener* fileOpener = nullptr;
     ErrorReporter* errorReporter = nullptr;
     WaitCursor* waitCursor = nullptr;
-    // The exporter of each file type; programExportClasses() by default.
+    // The exporter of each file type (main() gives programExportClasses());
+    // none when not given: every format is then not available.
     std::optional<TExportClassRegistry> exportClasses;
-    // The document servers of the Word and Excel exports;
-    // defaultAutomationRegistry() by default.
-    AutomationRegistry* automationRegistry = nullptr;
 };
 
 // The main window FORM_TRELMIMPORT: a price-list session (its table DATA

@@ -53,7 +53,13 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         throw BatchError(oneLine(error.what()));
     }
 
-    PriceListSession session(programExportClasses(), defaultAutomationRegistry());
+    AutomationRegistry builtInServers;
+    AutomationRegistry* documentServers = request.documentServers;
+    if (!documentServers) {
+        builtInServers = builtInServerRegistry();
+        documentServers = &builtInServers;
+    }
+    PriceListSession session(programExportClasses(*documentServers), *documentServers);
     session.openWithoutWorkingFile();
     for (const std::string& priceList : request.priceLists) {
         try {

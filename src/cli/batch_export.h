@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class AutomationRegistry;
+
 // The batch mode's work, run on a price-list session (session/) without a
 // working file: the price lists imported in order, an optional sort, and one
 // export of the grid (its 13 columns in grid order) with the exporter of the
@@ -41,6 +43,9 @@ struct BatchExportRequest {
     std::optional<std::string> sortList;
     std::string fileName;
     TExportFormat format = TExportFormat::efCSV;
+    // Where the Word and Excel exports find their servers; null: a registry
+    // of the built-in servers made for this run.
+    AutomationRegistry* documentServers = nullptr;
 };
 
 // A batch step that failed. what() is one line naming the file concerned.

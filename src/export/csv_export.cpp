@@ -2,7 +2,7 @@
 
 #include "export/clipboard.h"
 #include "export/export_error.h"
-#include "export/xml/xml_output.h"
+#include "export/output/output_buffer.h"
 
 #include <optional>
 
@@ -59,15 +59,15 @@ void TDBGridCSVExport::setExportSeparator(TExportSeparator separator) {
 bool TDBGridCSVExport::generateOutput() {
     bool result = true;
     m_clipboardText.clear();
-    std::optional<StringXmlSink> clipboardSink;
-    XmlSink* sink = nullptr;
+    std::optional<StringOutputSink> clipboardSink;
+    OutputSink* sink = nullptr;
     if (m_destination == TExportDestination::edFile) {
         sink = &openOutputFile();
     } else {
         clipboardSink.emplace(m_clipboardText);
         sink = &*clipboardSink;
     }
-    XmlOutput out(*sink);
+    OutputBuffer out(*sink);
     try {
         if (m_showColumnName)
             writeTitleLine(out);
@@ -80,7 +80,7 @@ bool TDBGridCSVExport::generateOutput() {
     return result;
 }
 
-void TDBGridCSVExport::writeTitleLine(XmlOutput& out) const {
+void TDBGridCSVExport::writeTitleLine(OutputBuffer& out) const {
     for (const TRecordColumn& entry : columnTable()) {
         if (!entry.isVisible)
             continue;
@@ -90,7 +90,7 @@ void TDBGridCSVExport::writeTitleLine(XmlOutput& out) const {
     out.append(kLineEnd);
 }
 
-void TDBGridCSVExport::writeRow(XmlOutput& out, std::string& cell, bool& result) {
+void TDBGridCSVExport::writeRow(OutputBuffer& out, std::string& cell, bool& result) {
     for (const TRecordColumn& entry : columnTable()) {
         if (!entry.isVisible)
             continue;
@@ -108,7 +108,7 @@ void TDBGridCSVExport::writeRow(XmlOutput& out, std::string& cell, bool& result)
     out.append(kLineEnd);
 }
 
-void TDBGridCSVExport::appendValue(XmlOutput& out, const std::string& value) const {
+void TDBGridCSVExport::appendValue(OutputBuffer& out, const std::string& value) const {
     if (!csvValueNeedsQuotes(value, m_separatorText)) {
         out.append(value);
         return;

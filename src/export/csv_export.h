@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class XmlOutput;
+class OutputBuffer;
 
 // Where the CSV text goes.
 enum class TExportDestination { edFile = 0, edClipboard = 1 };
@@ -60,10 +60,10 @@ protected:
     void closeOutput() override {}
 
 private:
-    void writeTitleLine(XmlOutput& out) const;
+    void writeTitleLine(OutputBuffer& out) const;
     // One row's line; a cell that cannot be read makes `result` false.
-    void writeRow(XmlOutput& out, std::string& cell, bool& result);
-    void appendValue(XmlOutput& out, const std::string& value) const;
+    void writeRow(OutputBuffer& out, std::string& cell, bool& result);
+    void appendValue(OutputBuffer& out, const std::string& value) const;
 
     TExportDestination m_destination = TExportDestination::edFile;
     TExportSeparator m_exportSeparator = TExportSeparator::esTab;

@@ -120,7 +120,7 @@ TDataSet& TCustomDBGridExport::dataSet() const {
     return *m_grid->dataSet();
 }
 
-XmlSink& TCustomDBGridExport::openOutputFile() {
+OutputSink& TCustomDBGridExport::openOutputFile() {
     m_outputFile = std::make_unique<ExportFile>(m_fileName);
     return *m_outputFile;
 }

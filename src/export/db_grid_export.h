@@ -116,7 +116,8 @@ protected:
     // Builds the whole output. True means success.
     virtual bool generateOutput() = 0;
     // Commits the file opened by openOutputFile() during this run, if any;
-    // raises its error ("Cannot create file %s", "Cannot open file %s").
+    // raises its error (EOutputError "Cannot create file %s: %r",
+    // "Cannot open file %s: %r").
     virtual void saveOutput();
     // Releases what the generation opened.
     virtual void closeOutput() = 0;
@@ -130,7 +131,7 @@ protected:
     TDataSet& dataSet() const;
     // Starts this run's target file (see ExportFile) and gives the sink to
     // stream it to. The file replaces the target in saveOutput().
-    XmlSink& openOutputFile();
+    OutputSink& openOutputFile();
 
     // The row walk every format uses:
     //   N := record count; report (0, N, 0)

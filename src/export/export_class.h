@@ -4,14 +4,17 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class TComponent;
 
 // A class reference of an exporter: creates a new exporter of one class with
 // `owner` as its owner (the owner relays removal notices; the caller keeps the
-// object). The main window picks one by the file type the user chose.
-using TDBGridExportClass = std::unique_ptr<TCustomDBGridExport> (*)(TComponent* owner);
+// object). The main window picks one by the file type the user chose. It may
+// carry what the class needs besides the owner (the Word and Excel exports
+// their automation registry); empty for no class.
+using TDBGridExportClass = std::function<std::unique_ptr<TCustomDBGridExport>(TComponent* owner)>;
 
 // The class reference of exporter class T.
 template <class T> TDBGridExportClass exportClassOf() {
@@ -33,7 +36,7 @@ public:
     void registerClass(TExportFormat format, TDBGridExportClass exportClass) {
         m_classes[static_cast<std::size_t>(format)] = exportClass;
     }
-    // nullptr when no class is registered for the format.
+    // Empty when no class is registered for the format.
     TDBGridExportClass classOf(TExportFormat format) const {
         return m_classes[static_cast<std::size_t>(format)];
     }

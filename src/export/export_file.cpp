@@ -2,7 +2,7 @@
 
 ExportFile::ExportFile(const std::string& fileName) {
     try {
-        m_writer = std::make_unique<XmlFileSink>(fileName);
+        m_writer = std::make_unique<FileSink>(fileName);
     } catch (...) {
         m_error = std::current_exception();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/xml/xml_file_sink.h"
-#include "export/xml/xml_output.h"
+#include "export/output/file_sink.h"
+#include "export/output/output_sink.h"
 
 #include <exception>
 #include <memory>
@@ -9,19 +9,20 @@
 
 // The target file of one export run, written while the rows are walked.
 //
-// The bytes go to a temporary file beside the target (XmlFileSink); only
+// The bytes go to a temporary file beside the target (FileSink); only
 // commit() renames it over the target. A run that does not commit (it failed,
 // or it was abandoned by an exception) leaves an existing target as it was.
 //
 // Errors of the file are kept, not raised, while the output is generated: a
 // temporary file that cannot be created, or a write the disk refuses, makes
 // every later write a no-op and is raised by commit(). So the file's errors
-// surface where the exporters save their output ("Cannot create file %s",
-// "Cannot open file %s", %s the target's name), and a run that fails during
-// generation never reports them.
+// surface where the exporters save their output (EOutputError
+// "Cannot create file %s: %r", "Cannot open file %s: %r", %s the target's
+// name, %r the system's reason), and a run that fails during generation never
+// reports them.
 //
 // Single-threaded; one ExportFile per target at a time.
-class ExportFile : public XmlSink {
+class ExportFile : public OutputSink {
 public:
     explicit ExportFile(const std::string& fileName);
     ExportFile(const ExportFile&) = delete;
@@ -37,6 +38,6 @@ public:
     std::exception_ptr error() const { return m_error; }
 
 private:
-    std::unique_ptr<XmlFileSink> m_writer;
+    std::unique_ptr<FileSink> m_writer;
     std::exception_ptr m_error;
 };

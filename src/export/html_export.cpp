@@ -1,7 +1,7 @@
 #include "export/html_export.h"
 
 #include "export/html_format.h"
-#include "export/xml/xml_output.h"
+#include "export/output/output_buffer.h"
 #include "grid/db_grid.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr std::string_view kTableStart =
     "<table width=\"90%\" border=\"1\" cellspacing=\"0\" cellpadding=\"0\">";
 constexpr std::string_view kEmptyCell = "&nbsp;";
 
-void appendLine(XmlOutput& out, std::string_view line) {
+void appendLine(OutputBuffer& out, std::string_view line) {
     out.append(line);
     out.append(kLineEnd);
 }
@@ -55,7 +55,7 @@ std::string TDBGridHTMLExport::headText(const std::string& styleText) const {
 
 bool TDBGridHTMLExport::generateOutput() {
     bool result = true;
-    XmlOutput out(openOutputFile());
+    OutputBuffer out(openOutputFile());
     try {
         std::string styleText;
         std::string titleRow = "<tr>";
@@ -90,7 +90,7 @@ bool TDBGridHTMLExport::generateOutput() {
     return result;
 }
 
-void TDBGridHTMLExport::writeRow(XmlOutput& out, std::string& cell, bool& result) {
+void TDBGridHTMLExport::writeRow(OutputBuffer& out, std::string& cell, bool& result) {
     out.append("<tr>");
     for (int i = 0; i < columnCount(); ++i) {
         const TRecordColumn& entry = columnTable()[static_cast<std::size_t>(i)];

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class XmlOutput;
+class OutputBuffer;
 
 // Writes the grid as one HTML page.
 //
@@ -56,7 +56,7 @@ private:
     // The header template with its markers replaced.
     std::string headText(const std::string& styleText) const;
     // One row's <tr> line; a cell that cannot be read makes `result` false.
-    void writeRow(XmlOutput& out, std::string& cell, bool& result);
+    void writeRow(OutputBuffer& out, std::string& cell, bool& result);
 
     bool m_includeColumnHeader = true;
     std::vector<std::string> m_header;

@@ -55,11 +55,9 @@ private:
 
 } // namespace
 
-PriceListSession::PriceListSession(TExportClassRegistry exportClasses,
-                                   AutomationRegistry& automation)
+PriceListSession::PriceListSession(TExportClassRegistry exportClasses)
     : m_grid(&m_owner)
-    , m_exportClasses(exportClasses)
-    , m_automation(&automation) {
+    , m_exportClasses(exportClasses) {
     setupPriceListTable(m_table);
     m_table.setCaseInsensitive(true);
     m_dataSource.setDataSet(&m_table);
@@ -172,7 +170,6 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& tar
         target.discard();
         return {ExportStatus::Failed, exportNotAvailableMessage(format), false};
     }
-    connectAutomationRegistry(*exporter, *m_automation);
     exporter->setGrid(&m_grid);
     if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
         csv->setExportSeparator(TExportSeparator::esComma);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class AutomationRegistry;
 class SessionProgress;
 class StagedTarget;
 class WaitCursor;
@@ -59,14 +58,14 @@ struct ExportOutcome {
 // table's and the import's exceptions); exportTo() never raises, it returns
 // the outcome.
 //
-// Ownership: the session owns its components; the automation registry is
-// not owned and REQUIRES: outlives the session. Single-threaded: the thread
+// Ownership: the session owns its components; the document servers behind
+// the export list are not owned and REQUIRES: outlive the session. Single-threaded: the thread
 // that made it; the progress is called from inside the operation.
 class PriceListSession {
 public:
-    // `exportClasses`: the exporter of each format (programExportClasses());
-    // `automation`: the document servers the Word and Excel exporters reach.
-    PriceListSession(TExportClassRegistry exportClasses, AutomationRegistry& automation);
+    // `exportClasses`: the exporter of each format (programExportClasses(),
+    // whose Word and Excel exporters reach the document servers handed to it).
+    explicit PriceListSession(TExportClassRegistry exportClasses);
     // Ends an open session as close() would, swallowing errors (a close that
     // failed once does not write again).
     ~PriceListSession();
@@ -79,7 +78,6 @@ public:
     TDataSource& dataSource() { return m_dataSource; }
     TDBGrid& grid() { return m_grid; }
     const TExportClassRegistry& exportClasses() const { return m_exportClasses; }
-    AutomationRegistry& automationRegistry() const { return *m_automation; }
 
     // --- Table operations --------------------------------------------------
     // Opens the table on `workingFile`. Raises the table's errors; the table
@@ -138,7 +136,6 @@ private:
     TDataSource m_dataSource;
     TDBGrid m_grid;
     TExportClassRegistry m_exportClasses;
-    AutomationRegistry* m_automation;
     std::vector<std::string> m_importedFiles;
     bool m_openedWorkingFile = false;
     bool m_closeFailed = false;

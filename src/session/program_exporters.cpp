@@ -1,16 +1,13 @@
 #include "session/program_exporters.h"
 
-#include "export/automation/excel_export.h"
 #include "export/automation/office_export_classes.h"
-#include "export/automation/word_export.h"
 #include "export/csv_export.h"
 #include "export/html_export.h"
 #include "export/xml/xml_export.h"
 
-TExportClassRegistry programExportClasses() {
+TExportClassRegistry programExportClasses(AutomationRegistry& documentServers) {
     TExportClassRegistry registry;
-    // Word and Excel through the built-in document servers.
-    registerOfficeExportClasses(registry);
+    registerOfficeExportClasses(registry, documentServers);
     registry.registerClass(TExportFormat::efHTML, exportClassOf<TDBGridHTMLExport>());
     registry.registerClass(TExportFormat::efCSV, exportClassOf<TDBGridCSVExport>());
     registry.registerClass(TExportFormat::efXML, exportClassOf<TDBGridXMLExport>());
@@ -48,11 +45,4 @@ StagedTarget::Output exportOutputOf(TExportFormat format) {
         return StagedTarget::Output::Streams;
     }
     return StagedTarget::Output::WholeFile;
-}
-
-void connectAutomationRegistry(TCustomDBGridExport& exporter, AutomationRegistry& registry) {
-    if (auto* word = dynamic_cast<TDBGridWordExport*>(&exporter))
-        word->setAutomationRegistry(registry);
-    else if (auto* excel = dynamic_cast<TDBGridExcelExport*>(&exporter))
-        excel->setAutomationRegistry(registry);
 }

@@ -18,10 +18,10 @@ class TCustomDBGridExport;
 //   efCSV    TDBGridCSVExport     "CSV"        stream (the session sets the comma)
 //   efXML    TDBGridXMLExport     "XML"        stream
 //
-// The Word and Excel exporters reach their document servers through an
-// automation registry; the session hands its own to each one it creates
-// (connectAutomationRegistry), so the list itself holds no registry.
-TExportClassRegistry programExportClasses();
+// The Word and Excel exporters reach their document servers in
+// `documentServers` (not owned; REQUIRES: outlives every exporter made; main()
+// and the batch mode hand in the built-in servers, tests a recording server).
+TExportClassRegistry programExportClasses(AutomationRegistry& documentServers);
 
 // The name of a format as the save dialog shows it ("MS Word", "HTML", ...).
 std::string exportFormatName(TExportFormat format);
@@ -32,7 +32,3 @@ std::string exportNotAvailableMessage(TExportFormat format);
 // What the format writes to: CSV, HTML and XML stream and may go to a device
 // or a pipe; Word and Excel save whole files.
 StagedTarget::Output exportOutputOf(TExportFormat format);
-
-// Points a Word or Excel exporter at `registry`; other exporters are left
-// as they are.
-void connectAutomationRegistry(TCustomDBGridExport& exporter, AutomationRegistry& registry);

@@ -4,9 +4,13 @@
 // temporary directory.
 
 #include "app/error_report.h"
+#include "app/export_formats.h"
+#include "session/program_exporters.h"
 #include "app/file_dialogs.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
+#include "export/automation/automation_registry.h"
+#include "export/office/builtin_servers.h"
 #include "import/price_list_import.h"
 #include "price_list_generator.h"
 
@@ -138,7 +142,8 @@ protected:
         services.fileOpener = &opener;
         services.errorReporter = &reporter;
         services.waitCursor = &waitCursor;
-        services.exportClasses = std::move(exportClasses);
+        services.exportClasses =
+            exportClasses ? std::move(exportClasses) : programExportClasses(documentServers);
         window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services));
         return *window;
     }
@@ -158,6 +163,8 @@ protected:
         window.reset();
     }
 
+    // The Word and Excel exports' servers; outlives the window.
+    AutomationRegistry documentServers = builtInServerRegistry();
     TempDir dir;
     ScriptedFileDialogs dialogs;
     RecordingFileOpener opener;

@@ -148,7 +148,7 @@ TEST_F(ExportTest, ExcelWritesAWorkbookThatXlrdReads) {
 }
 
 TEST_F(ExportTest, WordAndExcelTypesRunTheirRegisteredExporters) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efWord, exportClassOf<NamedExport<kWordName>>());
     classes.registerClass(TExportFormat::efExcel, exportClassOf<NamedExport<kExcelName>>());
     startWithRows(2, classes);
@@ -162,7 +162,7 @@ TEST_F(ExportTest, WordAndExcelTypesRunTheirRegisteredExporters) {
 }
 
 TEST_F(ExportTest, AFormatWithoutExporterIsReportedAndNothingOpens) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efWord, nullptr);
     startWithRows(2, classes);
     exportTo(dir.path("x.doc"), 1);

@@ -1,6 +1,8 @@
 #include "cli/batch_export.h"
 #include "cli_test_support.h"
 #include "db/format_settings.h"
+#include "export/office/builtin_servers.h"
+#include "session/program_exporters.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -193,6 +195,14 @@ TEST_F(BatchExport, TouchesNoWorkingFile) {
     runBatchExport(csvRequest({file("list.txt")}), nullptr);
     fs::current_path(before);
     EXPECT_EQ(names(), (std::vector<std::string>{"list.txt", "out.csv"}));
+}
+
+TEST_F(BatchExport, EveryFormatHasAnExporter) {
+    AutomationRegistry servers = builtInServerRegistry();
+    const TExportClassRegistry registry = programExportClasses(servers);
+    for (TExportFormat format : {TExportFormat::efWord, TExportFormat::efExcel,
+                                 TExportFormat::efHTML, TExportFormat::efCSV, TExportFormat::efXML})
+        EXPECT_NE(registry.create(format, nullptr), nullptr);
 }
 
 } // namespace

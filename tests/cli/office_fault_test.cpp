@@ -8,7 +8,6 @@
 #include "db/format_settings.h"
 #include "export/automation/automation_object.h"
 #include "export/automation/ole_error.h"
-#include "export/office/builtin_servers.h"
 #include "export/office/word_server.h"
 
 #include <gtest/gtest.h>
@@ -72,15 +71,15 @@ protected:
     void SetUp() override {
         setFormatSettings(FormatSettings());
         registerWordServer(m_realServers);
-        defaultAutomationRegistry().registerServer("Word.Application", [this] {
+        m_faultyServers.registerServer("Word.Application", [this] {
             return std::make_shared<FailingMemberObject>(
                 m_realServers.createOleObject("Word.Application").object(), "UpdateAutoFormat");
         });
     }
-    void TearDown() override { registerBuiltInServers(defaultAutomationRegistry()); }
 
     TempDir m_dir;
     AutomationRegistry m_realServers;
+    AutomationRegistry m_faultyServers;
 };
 
 TEST_F(OfficeFault, WordExportThatRecordedAnErrorKeepsTheOldFile) {
@@ -90,6 +89,7 @@ TEST_F(OfficeFault, WordExportThatRecordedAnErrorKeepsTheOldFile) {
     request.priceLists = {m_dir.file("list.txt")};
     request.fileName = m_dir.file("out.docx");
     request.format = TExportFormat::efWord;
+    request.documentServers = &m_faultyServers;
     try {
         runBatchExport(request, nullptr);
         FAIL() << "an export with a recorded error was reported as done";

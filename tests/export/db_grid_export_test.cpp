@@ -357,7 +357,8 @@ TEST_P(ExportFrameworkTest, FileThatCannotBeCreatedRaisesAtSaveAndLeavesNothing)
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file " + file("missing-folder/out.csv"));
+                  "Cannot create file " + file("missing-folder/out.csv") +
+                      ": No such file or directory");
     }
     // The rows were walked before the save failed.
     EXPECT_EQ(reports.size(), 5u);
@@ -380,7 +381,7 @@ TEST_P(ExportFrameworkTest, WriteErrorSurfacesWhenSaving)
         exporter->run();
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file /dev/full");
+        EXPECT_STREQ(error.what(), "Cannot create file /dev/full: No space left on device");
     }
     EXPECT_EQ(reports.size(), 5u);
     EXPECT_FALSE(exporter->hadError());
@@ -394,7 +395,7 @@ TEST_P(ExportFrameworkTest, TargetThatIsADirectoryIsLeftAsItWas) {
         exporter->run();
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file " + file("out.csv"));
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + file("out.csv") + ": Is a directory");
     }
     EXPECT_TRUE(fs::is_directory(file("out.csv")));
     EXPECT_EQ(filesInDir(), (std::vector<std::string>{"out.csv"}));

@@ -35,7 +35,7 @@ std::vector<ExportFormat> exportFormats() {
 }
 
 PriceListGrid::PriceListGrid(int rows)
-    : m_session(programExportClasses(), defaultAutomationRegistry()) {
+    : m_session(programExportClasses(m_documentServers)) {
     std::string file;
     for (int i = 0; i < rows; ++i)
         file += trelmLine(std::to_string(100000 + i), "Artikel " + std::to_string(i)) + "\r\n";

@@ -4,6 +4,7 @@
 // write) run through the program's session, for tests that must hold for
 // every exporter.
 
+#include "export/automation/automation_registry.h"
 #include "export/export_class.h"
 #include "export/office/builtin_servers.h"
 #include "robustness_support.h"
@@ -47,6 +48,7 @@ public:
 
 private:
     TempDir m_dir;
+    AutomationRegistry m_documentServers = builtInServerRegistry();
     PriceListSession m_session;
 };
 

@@ -1,6 +1,6 @@
-#include "automation_object.h"
+#include "export/automation/automation_object.h"
 
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 const char* invokeKindName(InvokeKind kind) {
     switch (kind) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ole_variant.h"
+#include "export/automation/ole_variant.h"
 
 #include <span>
 #include <string>

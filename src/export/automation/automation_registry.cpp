@@ -1,6 +1,6 @@
-#include "automation_registry.h"
+#include "export/automation/automation_registry.h"
 
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 #include <algorithm>
 #include <stdexcept>

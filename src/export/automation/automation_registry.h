@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation_object.h"
+#include "export/automation/automation_object.h"
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,8 @@
 //   the factory returns no object      "Server execution failed"
 //
 // A registry is an object that exporters are handed (dependency injection):
-// tests register recording servers in their own registry; the program uses
-// the process default that knows the built-in servers (builtin_servers.h).
+// tests register recording servers in their own registry; the program owns
+// one with the built-in servers registered (export/office/builtin_servers.h).
 // Running objects are held strongly until revoked or unregistered.
 // Threads: one thread at a time.
 class AutomationRegistry {

@@ -1,6 +1,6 @@
-#include "dispatch_object.h"
+#include "export/automation/dispatch_object.h"
 
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation_object.h"
+#include "export/automation/automation_object.h"
 
 #include <cstddef>
 #include <functional>

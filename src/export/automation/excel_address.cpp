@@ -1,4 +1,4 @@
-#include "excel_address.h"
+#include "export/automation/excel_address.h"
 
 #include <algorithm>
 

@@ -1,11 +1,9 @@
-#include "excel_export.h"
+#include "export/automation/excel_export.h"
 
-#include "builtin_servers.h"
-#include "excel_address.h"
-#include "excel_sheet_limits.h"
+#include "export/automation/excel_address.h"
+#include "export/automation/excel_sheet_limits.h"
 #include "db/data_set.h"
 #include "export/export_error.h"
-#include "ole_server_connection.h"
 
 #include <cstdint>
 #include <exception>
@@ -20,22 +18,13 @@ constexpr std::int32_t xlLandscape = 2;
 
 } // namespace
 
-TDBGridExcelExport::TDBGridExcelExport(TComponent* owner)
-    : TDBGridExcelExport(owner, defaultAutomationRegistry()) {}
-
 TDBGridExcelExport::TDBGridExcelExport(TComponent* owner, AutomationRegistry& registry)
-    : TCustomDBGridExport(owner)
-    , m_registry(&registry) {
+    : TOleServerExport(owner, registry, excelProgId, "ActiveWorkbook") {
     setCaption("Exporting to MS Excel...");
 }
 
 TDBGridExcelExport::~TDBGridExcelExport() {
-    // Closes the server as closeOutput() does. An error of it has nobody left
-    // to reach: it is dropped, and m_server releases the reference anyway.
-    try {
-        closeOutput();
-    } catch (...) {
-    }
+    closeOutputQuietly();
 }
 
 OleVariant TDBGridExcelExport::cellValue(std::optional<FieldValue> value) {
@@ -44,51 +33,21 @@ OleVariant TDBGridExcelExport::cellValue(std::optional<FieldValue> value) {
     return std::visit([](auto&& plain) { return OleVariant(std::move(plain)); }, std::move(*value));
 }
 
-bool TDBGridExcelExport::generateOutput() {
-    // A table larger than the sheet is refused before the server is started
-    // or any row sent: the user learns it at once and in words.
-    try {
-        const std::uint64_t rows = static_cast<std::uint64_t>(dataSet().recordCount());
-        if (std::optional<std::string> message = excelRowLimitMessage(fileName(), rows))
-            throw EExportDBGridException(*message);
-    } catch (...) {
-        m_server = OleVariant();
-        handleExportError();
-        return false;
-    }
-    m_reusedInstance = true;
-    try {
-        OleServerConnection connection = attachOrStartOleServer(*m_registry, excelProgId);
-        m_server = std::move(connection.server);
-        m_reusedInstance = connection.reusedInstance;
-    } catch (...) {
-        m_server = OleVariant();
-        m_reusedInstance = false;
-        handleExportError();
-        // Nothing can be generated: the run fails, so an existing target file
-        // is kept and the window reports the recorded error.
-        return false;
-    }
-
-    bool result = true;
-    try {
-        buildWorkbook(result);
-    } catch (...) {
-        // A call outside the values failed: the rest is skipped, and what was
-        // built so far is saved unless a value failed before.
-        handleExportError();
-    }
-    return result;
+void TDBGridExcelExport::checkCapacity() {
+    const std::uint64_t rows = static_cast<std::uint64_t>(dataSet().recordCount());
+    if (std::optional<std::string> message = excelRowLimitMessage(fileName(), rows))
+        throw EExportDBGridException(*message);
 }
 
-void TDBGridExcelExport::buildWorkbook(bool& result) {
-    if (!m_reusedInstance)
-        m_server.put("Visible", m_visible);                                     // 1
-    m_server.get("WorkBooks").call("Add");                                      // 2
-    const OleVariant sheet = m_server.get("ActiveWorkbook").get("ActiveSheet"); // 3
+void TDBGridExcelExport::buildDocument(bool& result) {
+    const OleVariant& app = server();
+    if (!reusedInstance())
+        app.put("Visible", visible());                                     // 1
+    app.get("WorkBooks").call("Add");                                      // 2
+    const OleVariant sheet = app.get("ActiveWorkbook").get("ActiveSheet"); // 3
     sheet.get("PageSetup")
         .put("Orientation",
-             m_orientation == TWordOrientation::woLandscape ? xlLandscape : xlPortrait); // 4
+             orientation() == TWordOrientation::woLandscape ? xlLandscape : xlPortrait); // 4
 
     const std::vector<TRecordColumn>& columns = columnTable();
     int column = 1;
@@ -133,33 +92,21 @@ void TDBGridExcelExport::buildWorkbook(bool& result) {
         });
 }
 
-void TDBGridExcelExport::saveOutput() {
-    TCustomDBGridExport::saveOutput();
-    if (m_server.isEmpty())
-        return;
-    try {
-        OleVariant name = fileName();
-        m_server.get("ActiveWorkbook").call("SaveAs", {byRef(name)}); // 9
-    } catch (...) {
-        handleExportError();
-    }
-}
-
 void TDBGridExcelExport::closeOutput() {
-    if (m_server.isEmpty())
+    if (server().isEmpty())
         return;
-    if (m_close == TOleServerClose::scNever) {
+    if (close() == TOleServerClose::scNever) {
         // The workbook stays open: hand the server to the user.
-        m_server.put("Visible", true); // 10
+        server().put("Visible", true); // 10
         return;
     }
     try {
-        m_server.get("ActiveWorkbook").put("Saved", true); // 11
-        if (m_close == TOleServerClose::scAlways || !m_reusedInstance) {
-            m_server.get("ActiveWorkbook").call("Close"); // 12
-            m_server.call("Quit");                        // 13
+        server().get("ActiveWorkbook").put("Saved", true); // 11
+        if (close() == TOleServerClose::scAlways || !reusedInstance()) {
+            server().get("ActiveWorkbook").call("Close"); // 12
+            server().call("Quit");                        // 13
         }
-        m_server = OleVariant();
+        releaseServer();
     } catch (...) {
         handleExportError();
     }

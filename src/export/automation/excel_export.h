@@ -1,9 +1,6 @@
 #pragma once
 
-#include "automation_registry.h"
-#include "export/db_grid_export.h"
-#include "ole_variant.h"
-#include "oleserver_close.h"
+#include "export/automation/ole_server_export.h"
 
 #include <optional>
 
@@ -30,6 +27,9 @@
 // (& marks an argument passed by reference.) Addresses as excel_address.h
 // gives them: a column past ZZ gets an address the spreadsheet refuses.
 //
+// Calls 1 to 8 are buildDocument(); the connection and call 9 are the
+// skeleton of TOleServerExport.
+//
 // Errors (every one but call 8's goes through handleExportError(), so
 // hadError() is set):
 //   - a table with more rows than a sheet of the target's format holds
@@ -51,54 +51,29 @@
 //
 // Ownership: the server reference is owned; the registry is not owned and
 // REQUIRES: outlives the exporter. Single-threaded: the UI thread.
-class TDBGridExcelExport : public TCustomDBGridExport {
+class TDBGridExcelExport : public TOleServerExport {
 public:
-    // Uses the process's registry of built-in servers.
-    explicit TDBGridExcelExport(TComponent* owner = nullptr);
+    // registry: where "Excel.Application" is found (the program's built-in
+    // servers, a recording server in tests).
     TDBGridExcelExport(TComponent* owner, AutomationRegistry& registry);
     ~TDBGridExcelExport() override;
 
-    // Whether a newly started server is shown to the user (default false).
-    bool visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
     // Whether the columns are fitted to their contents after the rows
     // (default false).
     bool autoFit() const { return m_autoFit; }
     void setAutoFit(bool autoFit) { m_autoFit = autoFit; }
-    TWordOrientation orientation() const { return m_orientation; }
-    void setOrientation(TWordOrientation orientation) { m_orientation = orientation; }
-    // Default scNewInstance.
-    TOleServerClose close() const { return m_close; }
-    void setClose(TOleServerClose close) { m_close = close; }
-
-    AutomationRegistry& automationRegistry() const { return *m_registry; }
-    void setAutomationRegistry(AutomationRegistry& registry) { m_registry = &registry; }
-
-    // The server reference of the last generation; empty once released.
-    const OleVariant& server() const { return m_server; }
-    // True when the last generation attached to a running server.
-    bool reusedInstance() const { return m_reusedInstance; }
 
     // The automation value of a field value: a string, a 32-bit integer, a
     // double or a Boolean as it is; no value gives the automation null.
     static OleVariant cellValue(std::optional<FieldValue> value);
 
 protected:
-    bool generateOutput() override;
-    void saveOutput() override;
+    // Calls 1 to 8 on the connected server. A failed value sets result to
+    // false and is recorded; any other failure leaves as an exception.
+    void checkCapacity() override;
+    void buildDocument(bool& result) override;
     void closeOutput() override;
 
 private:
-    // Calls 1 to 8 on the connected server. A failed value sets result to
-    // false and is recorded; any other failure leaves as an exception.
-    void buildWorkbook(bool& result);
-
-    AutomationRegistry* m_registry;
-    bool m_visible = false;
     bool m_autoFit = false;
-    TWordOrientation m_orientation = TWordOrientation::woPortrait;
-    TOleServerClose m_close = TOleServerClose::scNewInstance;
-
-    OleVariant m_server;
-    bool m_reusedInstance = false;
 };

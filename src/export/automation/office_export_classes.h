@@ -2,7 +2,11 @@
 
 #include "export/export_class.h"
 
+class AutomationRegistry;
+
 // Registers TDBGridWordExport (efWord) and TDBGridExcelExport (efExcel) in
-// `registry`. Exporters made through it use the process's registry of
-// built-in document servers.
-void registerOfficeExportClasses(TExportClassRegistry& registry);
+// `classes`. Exporters made through it reach "Word.Application" and
+// "Excel.Application" in `servers`, which is not owned and REQUIRES: outlives
+// every exporter made (the program hands in its built-in servers, see
+// export/office/builtin_servers.h).
+void registerOfficeExportClasses(TExportClassRegistry& classes, AutomationRegistry& servers);

@@ -1,4 +1,4 @@
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 #include <array>
 #include <cstdio>

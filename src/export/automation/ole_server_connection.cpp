@@ -1,4 +1,4 @@
-#include "ole_server_connection.h"
+#include "export/automation/ole_server_connection.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation_registry.h"
-#include "ole_variant.h"
+#include "export/automation/automation_registry.h"
+#include "export/automation/ole_variant.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "ole_variant.h"
+#include "export/automation/ole_variant.h"
 
-#include "automation_object.h"
-#include "ole_error.h"
+#include "export/automation/automation_object.h"
+#include "export/automation/ole_error.h"
 
 #include <charconv>
 #include <cmath>

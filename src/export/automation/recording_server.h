@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation_registry.h"
-#include "ole_error.h"
+#include "export/automation/automation_registry.h"
+#include "export/automation/ole_error.h"
 
 #include <cstddef>
 #include <cstdint>

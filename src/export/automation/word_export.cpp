@@ -1,10 +1,8 @@
-#include "word_export.h"
+#include "export/automation/word_export.h"
 
-#include "builtin_servers.h"
 #include "db/data_set.h"
 #include "db/format_settings.h"
 #include "grid/db_grid.h"
-#include "ole_server_connection.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -39,23 +37,14 @@ std::string formatTime(const std::string& pattern, const std::tm& time) {
 
 } // namespace
 
-TDBGridWordExport::TDBGridWordExport(TComponent* owner)
-    : TDBGridWordExport(owner, defaultAutomationRegistry()) {}
-
 TDBGridWordExport::TDBGridWordExport(TComponent* owner, AutomationRegistry& registry)
-    : TCustomDBGridExport(owner)
-    , m_registry(&registry)
+    : TOleServerExport(owner, registry, wordProgId, "ActiveDocument")
     , m_clock(currentLocalTime) {
     setCaption("Exporting to MS Word...");
 }
 
 TDBGridWordExport::~TDBGridWordExport() {
-    // Closes the server as closeOutput() does. An error of it has nobody left
-    // to reach: it is dropped, and m_server releases the reference anyway.
-    try {
-        closeOutput();
-    } catch (...) {
-    }
+    closeOutputQuietly();
 }
 
 void TDBGridWordExport::setWordFormat(TWordGridFormat format) {
@@ -71,36 +60,11 @@ std::string TDBGridWordExport::dateText(const std::tm& time) {
            formatTime(settings.longTimeFormat, time);
 }
 
-bool TDBGridWordExport::generateOutput() {
-    m_reusedInstance = true;
-    try {
-        OleServerConnection connection = attachOrStartOleServer(*m_registry, wordProgId);
-        m_server = std::move(connection.server);
-        m_reusedInstance = connection.reusedInstance;
-    } catch (...) {
-        m_server = OleVariant();
-        m_reusedInstance = false;
-        handleExportError();
-        // Nothing can be generated: the run fails, so an existing target file
-        // is kept and the window reports the recorded error.
-        return false;
-    }
-
-    bool result = true;
-    try {
-        buildDocument(result);
-    } catch (...) {
-        // A call outside the cells failed: the rest is skipped, and what was
-        // built so far is saved unless a cell failed before.
-        handleExportError();
-    }
-    return result;
-}
-
 void TDBGridWordExport::buildDocument(bool& result) {
-    if (!m_reusedInstance)
-        m_server.put("Visible", m_visible); // 1
-    m_server.get("Documents").call("Add");  // 2
+    const OleVariant& app = server();
+    if (!reusedInstance())
+        app.put("Visible", visible()); // 1
+    app.get("Documents").call("Add");  // 2
 
     const std::vector<TRecordColumn>& columns = columnTable();
     std::int32_t visibleColumns = 0;
@@ -110,18 +74,18 @@ void TDBGridWordExport::buildDocument(bool& result) {
     const std::int32_t records = dataSet().recordCount();
 
     const TFont& font = grid()->font();
-    m_server.get("ActiveDocument").get("Range").get("Font").put("Name", font.name); // 3
-    m_server.get("ActiveDocument").get("Range").get("Font").put("Size", font.size); // 4
-    m_server.get("ActiveDocument")
+    app.get("ActiveDocument").get("Range").get("Font").put("Name", font.name); // 3
+    app.get("ActiveDocument").get("Range").get("Font").put("Size", font.size); // 4
+    app.get("ActiveDocument")
         .get("PageSetup")
-        .put("Orientation", static_cast<std::int32_t>(m_orientation)); // 5
+        .put("Orientation", static_cast<std::int32_t>(orientation())); // 5
 
-    const OleVariant range = m_server.get("ActiveDocument").get("Range"); // 6
+    const OleVariant range = app.get("ActiveDocument").get("Range"); // 6
     OleVariant columnCount = visibleColumns;
-    const OleVariant table = m_server.get("ActiveDocument")
+    const OleVariant table = app.get("ActiveDocument")
                                  .get("Tables")
                                  .call("Add", {range, records + 1, byRef(columnCount)});    // 7
-    m_server.get("ActiveDocument").get("Range").call("InsertAfter", {dateText(m_clock())}); // 8
+    app.get("ActiveDocument").get("Range").call("InsertAfter", {dateText(m_clock())}); // 8
     table.call("AutoFormat", {}, {{"Format", m_wordFormat}});                               // 9
 
     std::int32_t column = 1;
@@ -165,31 +129,19 @@ void TDBGridWordExport::buildDocument(bool& result) {
     table.call("UpdateAutoFormat"); // 12
 }
 
-void TDBGridWordExport::saveOutput() {
-    TCustomDBGridExport::saveOutput();
-    if (m_server.isEmpty())
-        return;
-    try {
-        OleVariant name = fileName();
-        m_server.get("ActiveDocument").call("SaveAs", {byRef(name)}); // 13
-    } catch (...) {
-        handleExportError();
-    }
-}
-
 void TDBGridWordExport::closeOutput() {
-    if (m_server.isEmpty() || m_close == TOleServerClose::scNever)
+    if (server().isEmpty() || close() == TOleServerClose::scNever)
         return;
     try {
-        if (m_close == TOleServerClose::scAlways || !m_reusedInstance) {
+        if (close() == TOleServerClose::scAlways || !reusedInstance()) {
             OleVariant originalFormat = OleVariant::missing();
             OleVariant routeDocument = OleVariant::missing();
-            m_server.get("ActiveDocument")
+            server().get("ActiveDocument")
                 .call("Close",
                       {wdDoNotSaveChanges, byRef(originalFormat), byRef(routeDocument)}); // 14
-            m_server.call("Quit");                                                        // 15
+            server().call("Quit");                                                        // 15
         }
-        m_server = OleVariant();
+        releaseServer();
     } catch (...) {
         handleExportError();
     }

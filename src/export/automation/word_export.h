@@ -1,10 +1,7 @@
 #pragma once
 
-#include "automation_registry.h"
-#include "export/db_grid_export.h"
-#include "ole_variant.h"
-#include "oleserver_close.h"
-#include "word_grid_format.h"
+#include "export/automation/ole_server_export.h"
+#include "export/automation/word_grid_format.h"
 
 #include <ctime>
 #include <functional>
@@ -35,6 +32,9 @@
 // (& marks an argument passed by reference.) Calls 14 and 15 are made when
 // close() is scAlways, or scNewInstance and the export started the server.
 //
+// Calls 1 to 12 are buildDocument(); the connection and call 13 are the
+// skeleton of TOleServerExport.
+//
 // Errors (every one goes through handleExportError(), so hadError() is set):
 //   - no server can be reached: the run returns false and writes nothing; an
 //     existing target file stays as it was;
@@ -52,60 +52,34 @@
 // Ownership: the server reference is owned (released by closeOutput() or the
 // destructor); the registry is not owned and REQUIRES: outlives the exporter.
 // Single-threaded: the UI thread.
-class TDBGridWordExport : public TCustomDBGridExport {
+class TDBGridWordExport : public TOleServerExport {
 public:
     // The local date and time that call 8 writes.
     using LocalClock = std::function<std::tm()>;
 
-    // Uses the process's registry of built-in servers.
-    explicit TDBGridWordExport(TComponent* owner = nullptr);
+    // registry: where "Word.Application" is found (the program's built-in
+    // servers, a recording server in tests).
     TDBGridWordExport(TComponent* owner, AutomationRegistry& registry);
     ~TDBGridWordExport() override;
 
-    // Whether a newly started server is shown to the user (default false).
-    bool visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
-    TWordOrientation orientation() const { return m_orientation; }
-    void setOrientation(TWordOrientation orientation) { m_orientation = orientation; }
     // The table-format code 16..23 (default 18). Raises std::invalid_argument
     // for any other value.
     TWordGridFormat wordFormat() const { return m_wordFormat; }
     void setWordFormat(TWordGridFormat format);
-    // Default scNewInstance.
-    TOleServerClose close() const { return m_close; }
-    void setClose(TOleServerClose close) { m_close = close; }
-
-    AutomationRegistry& automationRegistry() const { return *m_registry; }
-    void setAutomationRegistry(AutomationRegistry& registry) { m_registry = &registry; }
     // Default: the current local time.
     void setLocalClock(LocalClock clock) { m_clock = std::move(clock); }
-
-    // The server reference of the last generation; empty once released.
-    const OleVariant& server() const { return m_server; }
-    // True when the last generation attached to a running server.
-    bool reusedInstance() const { return m_reusedInstance; }
 
     // "Date " + short date + " " + long time of `time`, in the patterns of
     // formatSettings().
     static std::string dateText(const std::tm& time);
 
 protected:
-    bool generateOutput() override;
-    void saveOutput() override;
+    // Calls 1 to 12 on the connected server. A failed cell sets result to
+    // false and is recorded; any other failure leaves as an exception.
+    void buildDocument(bool& result) override;
     void closeOutput() override;
 
 private:
-    // Calls 1 to 12 on the connected server. A failed cell sets result to
-    // false and is recorded; any other failure leaves as an exception.
-    void buildDocument(bool& result);
-
-    AutomationRegistry* m_registry;
-    bool m_visible = false;
-    TWordOrientation m_orientation = TWordOrientation::woPortrait;
     TWordGridFormat m_wordFormat = wdTableFormatGrid3;
-    TOleServerClose m_close = TOleServerClose::scNewInstance;
     LocalClock m_clock;
-
-    OleVariant m_server;
-    bool m_reusedInstance = false;
 };

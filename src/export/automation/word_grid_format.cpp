@@ -1,4 +1,4 @@
-#include "word_grid_format.h"
+#include "export/automation/word_grid_format.h"
 
 #include <cctype>
 

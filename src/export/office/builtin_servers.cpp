@@ -1,18 +1,15 @@
-#include "builtin_servers.h"
+#include "export/office/builtin_servers.h"
 
-#include "excel_server.h"
-#include "word_server.h"
+#include "export/office/excel_server.h"
+#include "export/office/word_server.h"
 
 void registerBuiltInServers(AutomationRegistry& registry) {
     registerWordServer(registry);
     registerExcelServer(registry);
 }
 
-AutomationRegistry& defaultAutomationRegistry() {
-    static AutomationRegistry registry = [] {
-        AutomationRegistry made;
-        registerBuiltInServers(made);
-        return made;
-    }();
+AutomationRegistry builtInServerRegistry() {
+    AutomationRegistry registry;
+    registerBuiltInServers(registry);
     return registry;
 }

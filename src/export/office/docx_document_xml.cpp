@@ -1,9 +1,10 @@
-#include "docx_document_xml.h"
+#include "export/office/docx_document_xml.h"
 
 #include "base/windows1252.h"
-#include "word_document.h"
-#include "word_document_look.h"
-#include "word_table_layout.h"
+
+#include "export/office/word_document.h"
+#include "export/office/word_document_look.h"
+#include "export/office/word_table_layout.h"
 
 #include <array>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "docx_writer.h"
+#include "export/office/docx_writer.h"
 
 #include "base/windows1252.h"
 
-#include "docx_document_xml.h"
-#include "word_document.h"
-#include "word_document_file.h"
+#include "export/office/docx_document_xml.h"
+#include "export/office/word_document.h"
+#include "export/office/word_document_file.h"
 
 #include <algorithm>
 #include <cerrno>

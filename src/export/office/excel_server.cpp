@@ -1,6 +1,6 @@
-#include "excel_server.h"
+#include "export/office/excel_server.h"
 
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 #include <algorithm>
 #include <type_traits>

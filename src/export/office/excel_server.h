@@ -1,8 +1,8 @@
 #pragma once
 
-#include "automation_registry.h"
-#include "dispatch_object.h"
-#include "spreadsheet_workbook.h"
+#include "export/automation/automation_registry.h"
+#include "export/automation/dispatch_object.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,10 +1,11 @@
-#include "rtf_writer.h"
+#include "export/office/rtf_writer.h"
 
 #include "base/windows1252.h"
-#include "word_document.h"
-#include "word_document_file.h"
-#include "word_document_look.h"
-#include "word_table_layout.h"
+
+#include "export/office/word_document.h"
+#include "export/office/word_document_file.h"
+#include "export/office/word_document_look.h"
+#include "export/office/word_table_layout.h"
 
 #include <array>
 #include <cerrno>

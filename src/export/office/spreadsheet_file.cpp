@@ -1,6 +1,6 @@
-#include "spreadsheet_file.h"
+#include "export/office/spreadsheet_file.h"
 
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "spreadsheet_spool.h"
+#include "export/office/spreadsheet_spool.h"
 
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include "base/temporary_file.h"
 

@@ -1,6 +1,6 @@
-#include "spreadsheet_store.h"
+#include "export/office/spreadsheet_store.h"
 
-#include "spreadsheet_text.h"
+#include "export/office/spreadsheet_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "spreadsheet_text.h"
+#include "export/office/spreadsheet_text.h"
 
 #include <cmath>
 #include <cstdio>

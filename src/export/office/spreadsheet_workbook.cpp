@@ -1,11 +1,11 @@
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
-#include "spreadsheet_file.h"
-#include "spreadsheet_layout.h"
-#include "spreadsheet_store.h"
-#include "xls_writer.h"
-#include "xlsx_background_writer.h"
-#include "xlsx_writer.h"
+#include "export/office/spreadsheet_file.h"
+#include "export/office/spreadsheet_layout.h"
+#include "export/office/spreadsheet_store.h"
+#include "export/office/xls_writer.h"
+#include "export/office/xlsx_background_writer.h"
+#include "export/office/xlsx_writer.h"
 
 #include <algorithm>
 #include <cctype>

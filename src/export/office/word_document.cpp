@@ -1,7 +1,7 @@
-#include "word_document.h"
+#include "export/office/word_document.h"
 
-#include "docx_writer.h"
-#include "rtf_writer.h"
+#include "export/office/docx_writer.h"
+#include "export/office/rtf_writer.h"
 
 #include <algorithm>
 #include <functional>

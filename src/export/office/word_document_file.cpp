@@ -1,6 +1,6 @@
-#include "word_document_file.h"
+#include "export/office/word_document_file.h"
 
-#include "word_document.h"
+#include "export/office/word_document.h"
 
 #include <cerrno>
 #include <system_error>

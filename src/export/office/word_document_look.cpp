@@ -1,4 +1,4 @@
-#include "word_document_look.h"
+#include "export/office/word_document_look.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "word_server.h"
+#include "export/office/word_server.h"
 
-#include "ole_error.h"
+#include "export/automation/ole_error.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "xls_compound_file.h"
+#include "export/office/xls_compound_file.h"
 
-#include "spreadsheet_file.h"
-#include "xls_bytes.h"
+#include "export/office/spreadsheet_file.h"
+#include "export/office/xls_bytes.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "xls_records.h"
+#include "export/office/xls_records.h"
 
 #include "base/windows1252.h"
 
-#include "xls_bytes.h"
+#include "export/office/xls_bytes.h"
 
 #include <algorithm>
 

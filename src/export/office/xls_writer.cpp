@@ -1,9 +1,9 @@
-#include "xls_writer.h"
+#include "export/office/xls_writer.h"
 
-#include "spreadsheet_file.h"
-#include "spreadsheet_store.h"
-#include "xls_compound_file.h"
-#include "xls_records.h"
+#include "export/office/spreadsheet_file.h"
+#include "export/office/spreadsheet_store.h"
+#include "export/office/xls_compound_file.h"
+#include "export/office/xls_records.h"
 
 #include <functional>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "xlsx_background_writer.h"
+#include "export/office/xlsx_background_writer.h"
 
-#include "spreadsheet_spool.h"
-#include "xlsx_workbook.h"
+#include "export/office/spreadsheet_spool.h"
+#include "export/office/xlsx_workbook.h"
 
 #include "base/temporary_file.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spreadsheet_layout.h"
+#include "export/office/spreadsheet_layout.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,10 +1,12 @@
-#include "xlsx_workbook.h"
+#include "export/office/xlsx_workbook.h"
 
 #include "base/windows1252.h"
 
-#include "spreadsheet_file.h"
-#include "xlsx_text_escape.h"
+#include "export/office/spreadsheet_file.h"
+#include "export/office/stderr_capture.h"
+#include "export/office/xlsx_text_escape.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,14 +26,18 @@ XlsxWorkbook::XlsxWorkbook(const std::string& tempDirectory)
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_tempDirectory.empty() ? nullptr : m_tempDirectory.data();
     // The real name is set by close(); libxlsxwriter opens it only there.
+    // Its own error lines (a temporary file it cannot create) are caught.
+    StderrCapture libraryLines;
     m_workbook = workbook_new_opt("unnamed.xlsx", &options);
     if (m_workbook)
         m_sheet = workbook_add_worksheet(m_workbook, kSpreadsheetSheetName);
+    const std::string reason = librarySystemError(libraryLines.finish());
     if (!m_sheet) {
         if (m_workbook)
             lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
-        throw SpreadsheetError("Cannot start an .xlsx workbook");
+        throw SpreadsheetError("Cannot start an .xlsx workbook" +
+                               (reason.empty() ? std::string() : ": " + reason));
     }
 }
 
@@ -87,15 +93,26 @@ void XlsxWorkbook::close(const SpreadsheetAtomicFile& file, const SpreadsheetShe
     // libxlsxwriter does not check the writes of its row data file; a short
     // write there would silently truncate the sheet.
     std::FILE* rows = m_sheet->optimize_tmpfile;
-    if (rows && (std::fflush(rows) != 0 || std::ferror(rows)))
+    errno = 0;
+    if (rows && (std::fflush(rows) != 0 || std::ferror(rows))) {
+        // The flush retries what an earlier write could not store and names
+        // the reason; an error with nothing left to flush names none.
+        if (errno != 0)
+            file.fail("cannot write the sheet's temporary data", errno);
         file.fail("cannot write the sheet's temporary data (is the disk full?)");
+    }
 
     std::free(m_workbook->filename);
     m_workbook->filename = strdup(file.tempPath().c_str());
     m_workbook->options.use_zip64 = cellArea > kZip64Cells ? LXW_TRUE : LXW_FALSE;
     lxw_workbook* workbook = m_workbook;
     m_workbook = nullptr; // workbook_close frees it, also on failure
-    lxw_error error = workbook_close(workbook);
+    // libxlsxwriter prints its own lines on a failure ("[ERROR] workbook_close():
+    // ... System error = ..."): they are caught, and the system's reason they
+    // name ends the one message of the failure.
+    StderrCapture libraryLines;
+    const lxw_error error = workbook_close(workbook);
+    const std::string reason = librarySystemError(libraryLines.finish());
     if (error != LXW_NO_ERROR)
-        file.fail(lxw_strerror(error));
+        file.fail(std::string(lxw_strerror(error)) + (reason.empty() ? "" : ": " + reason));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spreadsheet_layout.h"
-#include "spreadsheet_spool.h"
+#include "export/office/spreadsheet_layout.h"
+#include "export/office/spreadsheet_spool.h"
 
 #include <cstdint>
 #include <string>
@@ -38,7 +38,10 @@ public:
     // Applies the layout and writes the workbook to file.tempPath().
     // `cellArea` (rows x columns) decides the ZIP64 extensions. Throws
     // SpreadsheetError through file.fail(), also when the sheet's temporary
-    // data could not be written completely.
+    // data could not be written completely; the lines libxlsxwriter prints
+    // to standard error meanwhile are caught (stderr_capture.h), and the
+    // system's reason they name ends the message.
+    // REQUIRES: no other thread writes to standard error meanwhile.
     void close(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout,
                std::uint64_t cellArea);
 

@@ -1,8 +1,8 @@
-#include "xlsx_writer.h"
+#include "export/office/xlsx_writer.h"
 
-#include "spreadsheet_file.h"
-#include "spreadsheet_store.h"
-#include "xlsx_workbook.h"
+#include "export/office/spreadsheet_file.h"
+#include "export/office/spreadsheet_store.h"
+#include "export/office/xlsx_workbook.h"
 
 void writeXlsxWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore& store,
                        const SpreadsheetSheetLayout& layout) {

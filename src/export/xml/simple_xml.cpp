@@ -1,6 +1,7 @@
 #include "export/xml/simple_xml.h"
 
-#include "export/xml/xml_file_sink.h"
+#include "export/output/file_sink.h"
+#include "export/xml/simple_xml_error.h"
 #include "export/xml/simple_xml_names.h"
 #include "export/xml/simple_xml_writer.h"
 
@@ -53,7 +54,7 @@ void TSimpleXML::writeProlog(SimpleXMLWriter& writer) {
         m_prolog.item(i).writeTo(writer);
 }
 
-void TSimpleXML::saveTo(XmlSink& sink) {
+void TSimpleXML::saveTo(OutputSink& sink) {
     SimpleXMLWriter writer(sink, this);
     writeProlog(writer);
     m_root->writeTo(writer);
@@ -61,19 +62,23 @@ void TSimpleXML::saveTo(XmlSink& sink) {
 }
 
 void TSimpleXML::saveToStream(std::ostream& stream) {
-    OstreamXmlSink sink(stream);
-    saveTo(sink);
+    raiseAsSimpleXMLError([&] {
+        OstreamOutputSink sink(stream);
+        saveTo(sink);
+    });
 }
 
 void TSimpleXML::saveToFile(const std::string& fileName) {
-    XmlFileSink file(fileName);
-    saveTo(file);
-    file.commit();
+    raiseAsSimpleXMLError([&] {
+        FileSink file(fileName);
+        saveTo(file);
+        file.commit();
+    });
 }
 
 std::string TSimpleXML::saveToString() {
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     saveTo(sink);
     return result;
 }

@@ -75,11 +75,12 @@ public:
     // Writes the document to fileName. The file is written under a temporary
     // name beside it and renamed over fileName only when complete; when the
     // save fails, an existing file stays as it was and the document is
-    // unchanged. Throws ESimpleXMLError "Cannot create file %s" or
-    // "Cannot open file %s" (see XmlFileSink).
+    // unchanged. Throws ESimpleXMLError "Cannot create file %s: %r" or
+    // "Cannot open file %s: %r" (see FileSink).
     void saveToFile(const std::string& fileName);
     std::string saveToString();
-    void saveTo(XmlSink& sink);
+    // Writes the document to sink; the sink's errors pass unchanged.
+    void saveTo(OutputSink& sink);
 
     // Streaming: writes the prolog as saving does (creating the declaration
     // when needed), to be followed by the caller's own elements. Nothing is

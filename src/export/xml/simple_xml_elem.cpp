@@ -1,5 +1,6 @@
 #include "export/xml/simple_xml_elem.h"
 
+#include "export/xml/simple_xml_error.h"
 #include "export/xml/simple_xml_names.h"
 #include "export/xml/simple_xml_writer.h"
 #include "export/xml/xml_output.h"
@@ -74,15 +75,17 @@ std::string TSimpleXMLElem::fullName() const {
 }
 
 void TSimpleXMLElem::saveToStream(std::ostream& stream, std::string_view prefix) const {
-    OstreamXmlSink sink(stream);
-    SimpleXMLWriter writer(sink, simpleXML(), prefix);
-    writeTo(writer);
-    writer.finish();
+    raiseAsSimpleXMLError([&] {
+        OstreamOutputSink sink(stream);
+        SimpleXMLWriter writer(sink, simpleXML(), prefix);
+        writeTo(writer);
+        writer.finish();
+    });
 }
 
 std::string TSimpleXMLElem::saveToString(std::string_view prefix) const {
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, simpleXML(), prefix);
     writeTo(writer);
     writer.finish();

@@ -1,14 +1,27 @@
 #pragma once
 
+#include "export/output/output_error.h"
+
 #include <stdexcept>
 #include <string>
 
 // An error of the XML document writer: a file that cannot be created or
-// opened ("Cannot create file %s", "Cannot open file %s", %s the file name as
-// given), or a stream that refuses a write ("Stream write error"). Like every
+// opened ("Cannot create file %s: %r", "Cannot open file %s: %r", %s the file
+// name as given, %r the system's reason), or a stream that refuses a write
+// ("Stream write error"). Like every
 // error of the system it carries its message text only.
 class ESimpleXMLError : public std::runtime_error {
 public:
     explicit ESimpleXMLError(const std::string& message)
         : std::runtime_error(message) {}
 };
+
+// Runs action; an error of the output layer (EOutputError: a file or stream
+// that refuses the document) leaves as ESimpleXMLError with the same message.
+template <class Action> void raiseAsSimpleXMLError(Action&& action) {
+    try {
+        action();
+    } catch (const EOutputError& error) {
+        throw ESimpleXMLError(error.what());
+    }
+}

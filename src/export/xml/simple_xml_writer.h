@@ -34,14 +34,14 @@ class TSimpleXMLElemHeader;
 // (see XmlTextEncoding); attribute names, prefixes and declaration fields
 // never are.
 //
-// Single-threaded. Errors of the sink (ESimpleXMLError) leave the writer in
+// Single-threaded. Errors of the sink (EOutputError, ...) leave the writer in
 // an undefined state; the caller discards the output.
 class SimpleXMLWriter {
 public:
     // Writes to sink with the Options and IndentString that document has now;
     // document may be nullptr: nothing is encoded or indented. Every line
     // starts with prefix. The sink must outlive the writer.
-    SimpleXMLWriter(XmlSink& sink, const TSimpleXML* document, std::string_view prefix = {});
+    SimpleXMLWriter(OutputSink& sink, const TSimpleXML* document, std::string_view prefix = {});
     SimpleXMLWriter(const SimpleXMLWriter&) = delete;
     SimpleXMLWriter& operator=(const SimpleXMLWriter&) = delete;
     // Writes nothing: without finish() the output is incomplete.

@@ -1,11 +1,9 @@
 #include "export/xml/xml_output.h"
 
 #include "base/windows1252.h"
-#include "export/xml/simple_xml_error.h"
 
-#include <algorithm>
 #include <array>
-#include <ostream>
+#include <cstdint>
 
 namespace {
 
@@ -91,36 +89,6 @@ const ReplacementTable kFullReplacements = makeReplacements(true);
 
 } // namespace
 
-void OstreamXmlSink::write(const char* data, std::size_t size) {
-    m_stream.write(data, static_cast<std::streamsize>(size));
-    if (!m_stream)
-        throw ESimpleXMLError("Stream write error");
-}
-
-XmlOutput::XmlOutput(XmlSink& sink, std::size_t capacity)
-    : m_sink(sink)
-    , m_data(new char[std::max<std::size_t>(capacity, 16)])
-    , m_capacity(std::max<std::size_t>(capacity, 16)) {}
-
-void XmlOutput::flush() {
-    if (m_size == 0)
-        return;
-    std::size_t size = m_size;
-    m_size = 0;
-    m_sink.write(m_data.get(), size);
-}
-
-void XmlOutput::appendLarge(std::string_view text) {
-    while (!text.empty()) {
-        if (m_size == m_capacity)
-            flush();
-        std::size_t part = std::min(text.size(), m_capacity - m_size);
-        std::memcpy(m_data.get() + m_size, text.data(), part);
-        m_size += part;
-        text.remove_prefix(part);
-    }
-}
-
 void XmlOutput::appendEncoded(std::string_view text, XmlTextEncoding encoding) {
     if (encoding == XmlTextEncoding::None) {
         append(text);
@@ -143,7 +111,7 @@ void XmlOutput::appendEncoded(std::string_view text, XmlTextEncoding encoding) {
 
 std::string encodeXmlText(std::string_view text, XmlTextEncoding encoding) {
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     XmlOutput output(sink, 256);
     output.appendEncoded(text, encoding);
     output.flush();

@@ -2,9 +2,9 @@
 // run for each situation, the cell addresses, the typed values, the close
 // modes and what every error changes.
 
-#include "excel_address.h"
-#include "excel_export.h"
-#include "excel_sheet_limits.h"
+#include "export/automation/excel_address.h"
+#include "export/automation/excel_export.h"
+#include "export/automation/excel_sheet_limits.h"
 #include "grid/price_list_grid.h"
 #include "office_export_test_support.h"
 

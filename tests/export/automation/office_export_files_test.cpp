@@ -3,11 +3,12 @@
 // .docx, .doc, .xlsx and .xls files, read back by the system's Python
 // readers (python-docx, openpyxl, xlrd).
 
-#include "excel_export.h"
+#include "export/automation/excel_export.h"
+#include "export/office/builtin_servers.h"
 #include "grid/price_list_grid.h"
-#include "office_export_classes.h"
+#include "export/automation/office_export_classes.h"
 #include "office_export_test_support.h"
-#include "word_export.h"
+#include "export/automation/word_export.h"
 
 #include <algorithm>
 #include <sstream>
@@ -63,10 +64,13 @@ protected:
                  "100", "3", "1", "", "Zusatz"},
                 {"", "0815", "Größe äü", "0.5", "0", "", "", "7", "50", "", "2", "", ""}};
     }
+
+    // The program's built-in document servers.
+    AutomationRegistry m_servers = builtInServerRegistry();
 };
 
 TEST_F(OfficeFilesTest, WordDocxHoldsTheTableAndTheDateLine) {
-    TDBGridWordExport exporter(&owner()); // the process's built-in servers
+    TDBGridWordExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("prices.docx"));
     exporter.setOrientation(TWordOrientation::woLandscape);
@@ -95,7 +99,7 @@ TEST_F(OfficeFilesTest, WordDocxHoldsTheTableAndTheDateLine) {
 }
 
 TEST_F(OfficeFilesTest, WordDocIsRtfWithTheTexts) {
-    TDBGridWordExport exporter(&owner());
+    TDBGridWordExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("prices.doc"));
     exporter.setLocalClock(fixedLocalTime);
@@ -111,7 +115,7 @@ TEST_F(OfficeFilesTest, WordDocIsRtfWithTheTexts) {
 }
 
 TEST_F(OfficeFilesTest, ExcelXlsxKeepsTextsAndNumbers) {
-    TDBGridExcelExport exporter(&owner());
+    TDBGridExcelExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("prices.xlsx"));
     exporter.setOrientation(TWordOrientation::woLandscape);
@@ -160,7 +164,7 @@ TEST_F(OfficeFilesTest, ExcelXlsxKeepsTextsAndNumbers) {
 }
 
 TEST_F(OfficeFilesTest, ExcelXlsKeepsTextsAndNumbers) {
-    TDBGridExcelExport exporter(&owner());
+    TDBGridExcelExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("prices.xls"));
 
@@ -194,7 +198,7 @@ TEST_F(OfficeFilesTest, RefusedXlsSaveLeavesTheOldFile) {
     for (int i = 0; i < 257 - 13; ++i)
         grid().addColumn("NUMMER");
     table_test::writeFile(file("prices.xls"), "old workbook");
-    TDBGridExcelExport exporter(&owner());
+    TDBGridExcelExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("prices.xls"));
 
@@ -212,7 +216,7 @@ TEST_F(OfficeFilesTest, RefusedXlsSaveLeavesTheOldFile) {
 TEST_F(OfficeFilesTest, ColumnPastZZIsRefusedAndTheRestSkipped) {
     for (int i = 0; i < 703 - 13; ++i)
         grid().addColumn("NUMMER");
-    TDBGridExcelExport exporter(&owner());
+    TDBGridExcelExport exporter(&owner(), m_servers);
     exporter.setGrid(&grid());
     exporter.setFileName(file("wide.xlsx"));
 
@@ -228,9 +232,10 @@ TEST_F(OfficeFilesTest, ColumnPastZZIsRefusedAndTheRestSkipped) {
     EXPECT_EQ(lines.back(), "cell 1 702 s NUMMER");
 }
 
-TEST(OfficeExportClasses, RegistryCreatesBothExporters) {
+TEST(OfficeExportClasses, RegistryCreatesBothExportersOnTheServersHandedIn) {
+    AutomationRegistry servers;
     TExportClassRegistry registry;
-    registerOfficeExportClasses(registry);
+    registerOfficeExportClasses(registry, servers);
     const auto word = registry.create(TExportFormat::efWord, nullptr);
     const auto excel = registry.create(TExportFormat::efExcel, nullptr);
     ASSERT_TRUE(word && excel);
@@ -238,6 +243,8 @@ TEST(OfficeExportClasses, RegistryCreatesBothExporters) {
     EXPECT_EQ(excel->caption(), "Exporting to MS Excel...");
     EXPECT_TRUE(dynamic_cast<TDBGridWordExport*>(word.get()));
     EXPECT_TRUE(dynamic_cast<TDBGridExcelExport*>(excel.get()));
+    EXPECT_EQ(&dynamic_cast<TDBGridWordExport&>(*word).automationRegistry(), &servers);
+    EXPECT_EQ(&dynamic_cast<TDBGridExcelExport&>(*excel).automationRegistry(), &servers);
     EXPECT_EQ(registry.classOf(TExportFormat::efCSV), nullptr);
 }
 

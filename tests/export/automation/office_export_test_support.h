@@ -4,9 +4,9 @@
 // recording server in a registry of its own, a small typed table, and the
 // call log as lines.
 
-#include "automation_registry.h"
+#include "export/automation/automation_registry.h"
 #include "export_test_support.h"
-#include "recording_server.h"
+#include "export/automation/recording_server.h"
 
 #include <ctime>
 #include <memory>

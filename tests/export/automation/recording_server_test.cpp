@@ -1,4 +1,4 @@
-#include "recording_server.h"
+#include "export/automation/recording_server.h"
 
 #include <gtest/gtest.h>
 

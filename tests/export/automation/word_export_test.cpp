@@ -5,7 +5,7 @@
 #include "export/export_error.h"
 #include "grid/price_list_grid.h"
 #include "office_export_test_support.h"
-#include "word_export.h"
+#include "export/automation/word_export.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "builtin_servers.h"
-#include "ole_error.h"
-#include "word_server.h"
+#include "export/office/builtin_servers.h"
+#include "export/automation/ole_error.h"
+#include "export/office/word_server.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -281,11 +281,11 @@ TEST(WordServerRegistry, StartsIndependentServersAndNeverAttaches) {
               "Operation unavailable");
 }
 
-TEST(WordServerRegistry, DefaultRegistryKnowsBothServers) {
-    AutomationRegistry& registry = defaultAutomationRegistry();
-    EXPECT_EQ(&registry, &defaultAutomationRegistry());
+TEST(WordServerRegistry, BuiltInServerRegistryKnowsBothServers) {
+    const AutomationRegistry registry = builtInServerRegistry();
     EXPECT_TRUE(registry.isRegistered("Word.Application"));
     EXPECT_TRUE(registry.isRegistered("Excel.Application"));
+    EXPECT_FALSE(registry.isRegistered("Outlook.Application"));
 }
 
 } // namespace

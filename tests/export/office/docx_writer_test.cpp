@@ -1,6 +1,6 @@
-#include "docx_document_xml.h"
-#include "docx_writer.h"
-#include "word_document.h"
+#include "export/office/docx_document_xml.h"
+#include "export/office/docx_writer.h"
+#include "export/office/word_document.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "rtf_writer.h"
-#include "word_document.h"
-#include "word_table_layout.h"
+#include "export/office/rtf_writer.h"
+#include "export/office/word_document.h"
+#include "export/office/word_table_layout.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>

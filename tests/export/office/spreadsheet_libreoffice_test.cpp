@@ -1,6 +1,6 @@
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "spreadsheet_spool.h"
-#include "spreadsheet_store.h"
+#include "export/office/spreadsheet_spool.h"
+#include "export/office/spreadsheet_store.h"
+#include "export/office/spreadsheet_workbook.h"
 #include "spreadsheet_test_support.h"
-#include "spreadsheet_workbook.h"
 
 #include <cstdlib>
 #include <filesystem>

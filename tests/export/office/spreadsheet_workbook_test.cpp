@@ -1,5 +1,5 @@
 #include "spreadsheet_test_support.h"
-#include "spreadsheet_workbook.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "word_document.h"
+#include "export/office/word_document.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "spreadsheet_file.h"
+#include "export/office/spreadsheet_file.h"
 #include "spreadsheet_test_support.h"
-#include "xls_compound_file.h"
+#include "export/office/xls_compound_file.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -47,7 +47,7 @@ std::string savedAsStream(int rows) {
     TSimpleXML xml;
     xml.setOptions(exportOptions());
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, &xml);
     xml.writeProlog(writer);
     writer.startElement("DATAPACKET");
@@ -80,7 +80,7 @@ TEST(SimpleXMLWriter, StreamingGivesTheBytesOfSavingTheTree) {
 TEST(SimpleXMLWriter, ElementWithoutChildrenBecomesTheEmptyForm) {
     TSimpleXML xml;
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, &xml);
     writer.startElement("ROWDATA");
     writer.endElement();
@@ -91,7 +91,7 @@ TEST(SimpleXMLWriter, ElementWithoutChildrenBecomesTheEmptyForm) {
 TEST(SimpleXMLWriter, ValueIsDroppedWhenAChildFollows) {
     TSimpleXML xml;
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, &xml);
     writer.startElement("a");
     writer.value("dropped");
@@ -108,7 +108,7 @@ TEST(SimpleXMLWriter, FinishClosesEveryOpenElement) {
     TSimpleXML xml;
     xml.setOptions(exportOptions());
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, &xml);
     xml.writeProlog(writer);
     writer.startElement("DATAPACKET");
@@ -124,7 +124,7 @@ TEST(SimpleXMLWriter, FinishClosesEveryOpenElement) {
 
 TEST(SimpleXMLWriter, WriterWithoutDocumentNeitherEncodesNorIndents) {
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, nullptr);
     writer.startElement("a");
     writer.attribute("v", "<&\xE4");
@@ -138,7 +138,7 @@ TEST(SimpleXMLWriter, PrologIsSkippedWithDoNotSaveProlog) {
     TSimpleXML xml;
     xml.setOptions(TSimpleXMLOptions{O::sxoDoNotSaveProlog});
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     SimpleXMLWriter writer(sink, &xml);
     xml.writeProlog(writer);
     writer.finish();
@@ -148,7 +148,7 @@ TEST(SimpleXMLWriter, PrologIsSkippedWithDoNotSaveProlog) {
 TEST(SimpleXMLWriter, NothingIsWrittenWithoutFinish) {
     TSimpleXML xml;
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     {
         SimpleXMLWriter writer(sink, &xml);
         writer.startElement("a");

@@ -1,8 +1,6 @@
-#include "export/xml/simple_xml_error.h"
 #include "export/xml/xml_output.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -114,7 +112,7 @@ std::string allBytes(int repeats) {
 
 std::string throughBuffer(std::string_view text, XmlTextEncoding encoding, std::size_t capacity) {
     std::string result;
-    StringXmlSink sink(result);
+    StringOutputSink sink(result);
     XmlOutput output(sink, capacity);
     output.append("<");
     output.appendEncoded(text, encoding);
@@ -133,32 +131,6 @@ TEST(XmlOutput, BufferSizeDoesNotChangeTheOutput) {
             EXPECT_EQ(throughBuffer(text, encoding, capacity), expected)
                 << "capacity " << capacity << ", encoding " << static_cast<int>(encoding);
         }
-    }
-}
-
-TEST(XmlOutput, NothingReachesTheSinkBeforeFlush) {
-    std::string result;
-    StringXmlSink sink(result);
-    {
-        XmlOutput output(sink, 1024);
-        output.append("<a/>");
-        EXPECT_EQ(result, "");
-        output.flush();
-        EXPECT_EQ(result, "<a/>");
-        output.append("dropped");
-    }
-    EXPECT_EQ(result, "<a/>") << "a buffer destroyed without flush must not write";
-}
-
-TEST(OstreamXmlSink, AStreamThatRefusesAWriteRaisesStreamWriteError) {
-    std::ostringstream stream;
-    stream.setstate(std::ios::badbit);
-    OstreamXmlSink sink(stream);
-    try {
-        sink.write("x", 1);
-        FAIL() << "no error";
-    } catch (const ESimpleXMLError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
     }
 }
 

@@ -1,4 +1,3 @@
-#include "export/xml/xml_file_sink.h"
 #include "export/xml/simple_xml.h"
 #include "export/xml/simple_xml_error.h"
 #include "xml_test_support.h"
@@ -64,7 +63,7 @@ TEST(SimpleXMLSaveToFile, FileThatCannotBeCreatedRaisesAndLeavesTheDocumentUncha
     const std::string target = dir.file("plain") + "/out.xml";
     TSimpleXML xml;
     fillDocument(xml);
-    EXPECT_EQ(messageOf([&] { xml.saveToFile(target); }), "Cannot create file " + target);
+    EXPECT_EQ(messageOf([&] { xml.saveToFile(target); }), "Cannot create file " + target + ": Not a directory");
     EXPECT_EQ(xml.prolog().count(), 0) << "the failed save must not create the declaration";
 }
 
@@ -74,7 +73,7 @@ TEST(SimpleXMLSaveToFile, DirectoryInTheWayRaisesCannotOpen) {
     TSimpleXML xml;
     fillDocument(xml);
     EXPECT_EQ(messageOf([&] { xml.saveToFile(dir.file("out.xml")); }),
-              "Cannot open file " + dir.file("out.xml"));
+              "Cannot open file " + dir.file("out.xml") + ": Is a directory");
 }
 
 TEST(SimpleXMLSaveToFile, ReadOnlyFileRaisesCannotOpenAndStaysAsItWas) {
@@ -86,7 +85,7 @@ TEST(SimpleXMLSaveToFile, ReadOnlyFileRaisesCannotOpenAndStaysAsItWas) {
     TSimpleXML xml;
     fillDocument(xml);
     EXPECT_EQ(messageOf([&] { xml.saveToFile(dir.file("out.xml")); }),
-              "Cannot open file " + dir.file("out.xml"));
+              "Cannot open file " + dir.file("out.xml") + ": Permission denied");
     EXPECT_EQ(readFile(dir.file("out.xml")), "old");
 }
 
@@ -96,7 +95,7 @@ TEST(SimpleXMLSaveToFile, WriteThatTheDeviceRefusesIsReported) {
         GTEST_SKIP() << "/dev/full is not available";
     TSimpleXML xml;
     fillDocument(xml);
-    EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }), "Cannot create file /dev/full");
+    EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }), "Cannot create file /dev/full: No space left on device");
 }
 
 TEST(SimpleXMLSaveToFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
@@ -108,15 +107,6 @@ TEST(SimpleXMLSaveToFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
     xml.saveToFile(dir.file("link.xml"));
     EXPECT_TRUE(fs::is_symlink(dir.file("link.xml")));
     EXPECT_EQ(readFile(dir.file("real.xml")), xml.saveToString());
-}
-
-TEST(XmlFileSink, SecondCommitIsRefused) {
-    TempDir dir;
-    XmlFileSink file(dir.file("out.xml"));
-    file.write("x", 1);
-    file.commit();
-    EXPECT_THROW(file.commit(), ESimpleXMLError);
-    EXPECT_EQ(readFile(dir.file("out.xml")), "x");
 }
 
 } // namespace

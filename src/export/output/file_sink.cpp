@@ -1,10 +1,12 @@
-#include "export/xml/xml_file_sink.h"
+#include "export/output/file_sink.h"
 
-#include "export/xml/simple_xml_error.h"
+#include "export/output/output_error.h"
+
+#include <cstring>
 
 namespace {
 
-SafeFileOptions xmlFileOptions() {
+SafeFileOptions outputFileOptions() {
     SafeFileOptions options;
     options.refuseReadOnlyTarget = true;
     options.writeDevicesInPlace = true;
@@ -12,35 +14,35 @@ SafeFileOptions xmlFileOptions() {
     return options;
 }
 
-[[noreturn]] void throwXmlError(const SafeFileError& error) {
+[[noreturn]] void throwOutputError(const SafeFileError& error) {
     const char* what = error.stage() == SafeFileError::Stage::Open ? "Cannot open file "
                                                                    : "Cannot create file ";
-    throw ESimpleXMLError(what + error.target());
+    throw EOutputError(what + error.target() + ": " + std::strerror(error.errorNumber()));
 }
 
 SafeFileWriter openFile(std::string fileName) try {
-    return SafeFileWriter(std::move(fileName), xmlFileOptions());
+    return SafeFileWriter(std::move(fileName), outputFileOptions());
 } catch (const SafeFileError& error) {
-    throwXmlError(error);
+    throwOutputError(error);
 }
 
 } // namespace
 
-XmlFileSink::XmlFileSink(std::string fileName)
+FileSink::FileSink(std::string fileName)
     : m_file(openFile(std::move(fileName))) {}
 
-void XmlFileSink::write(const char* data, std::size_t size) {
+void FileSink::write(const char* data, std::size_t size) {
     try {
         m_file.write(data, size);
     } catch (const SafeFileError& error) {
-        throwXmlError(error);
+        throwOutputError(error);
     }
 }
 
-void XmlFileSink::commit() {
+void FileSink::commit() {
     try {
         m_file.commit();
     } catch (const SafeFileError& error) {
-        throwXmlError(error);
+        throwOutputError(error);
     }
 }

@@ -1,0 +1,74 @@
+// The built trelm-viewer in batch mode on a full disk: a file-size limit
+// (ulimit -f, with SIGXFSZ ignored, so every write past it fails with EFBIG
+// as on a full disk, also for root) in the shell that starts the program.
+// Every format fails with exactly one line on standard error, naming the
+// system's reason, and leaves the old target as it was.
+
+#include "batch_mode_fixture.h"
+#include "price_list_generator.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace clitest;
+
+constexpr int kFailure = 1;
+// 64 blocks of 512 bytes: 32 KB, far less than any export of the price list.
+constexpr int kFileSizeBlocks = 64;
+
+struct FullDiskCase {
+    const char* name;
+    const char* target;
+    // Whether the line must end in strerror(EFBIG); the office formats name
+    // their library's error instead where the library gives no reason.
+    bool namesTheReason;
+};
+
+class BatchModeFullDisk : public BatchMode, public testing::WithParamInterface<FullDiskCase> {
+protected:
+    void SetUp() override {
+        std::vector<Article> articles;
+        for (int i = 0; i < 3000; ++i)
+            articles.push_back({std::to_string(100000 + i), "Artikel Nummer " + std::to_string(i),
+                                1000 + i, 2000 + i});
+        writeFile(file("list.txt"), priceList(articles));
+        writeFile(file(GetParam().target), "old export");
+    }
+
+    // The program with `arguments` under the file-size limit.
+    ProgramResult runOnFullDisk(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> shell = {
+            "/bin/sh", "-c",
+            "trap '' XFSZ; ulimit -f " + std::to_string(kFileSizeBlocks) + "; exec \"$0\" \"$@\"",
+            TRELM_VIEWER_PATH};
+        shell.insert(shell.end(), arguments.begin(), arguments.end());
+        return runProgram(shell,
+                          {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8", "HOME=" + file("home"),
+                           "XDG_DATA_HOME=" + file("home/.local/share"), "TMPDIR=" + file("")},
+                          dir().path().string());
+    }
+};
+
+TEST_P(BatchModeFullDisk, PrintsExactlyOneLineWithTheReasonAndKeepsTheOldFile) {
+    const ProgramResult result = runOnFullDisk({"--export", GetParam().target, "list.txt"});
+    expectOneErrorLine(result, kFailure, std::string("export to ") + GetParam().target);
+    if (GetParam().namesTheReason) {
+        EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(readFile(file(GetParam().target)), "old export");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BatchModeFullDisk,
+                         testing::Values(FullDiskCase{"Csv", "out.csv", true},
+                                         FullDiskCase{"Html", "out.htm", true},
+                                         FullDiskCase{"Xml", "out.xml", true},
+                                         FullDiskCase{"Xlsx", "out.xlsx", true},
+                                         FullDiskCase{"Xls", "out.xls", true},
+                                         FullDiskCase{"Docx", "out.docx", false},
+                                         FullDiskCase{"Doc", "out.doc", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
