@@ -1,15 +1,18 @@
 #include "app/main_window.h"
 
 #include "app/codepage.h"
+#include "app/busy_scope.h"
 #include "app/column_chooser.h"
 #include "app/error_report.h"
 #include "app/export_formats.h"
 #include "app/file_opener.h"
 #include "app/grid_header.h"
 #include "app/grid_view.h"
+#include "app/import_progress_display.h"
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
+#include "app/working_file_error_dialog.h"
 #include "db/format_settings.h"
 #include "grid/font.h"
 #include "grid/price_list_grid.h"
@@ -44,6 +47,10 @@ constexpr int kHeight = 480;
 constexpr int kStatusPanel0Width = 350;
 // Button face of the classic desktop colours.
 const QColor kButtonFace(0xD4, 0xD0, 0xC8);
+
+// From this many rows on, closing the table (which writes the working file)
+// shows a progress window first.
+constexpr int kCloseProgressRows = 100000;
 
 // The sort list applied when the table opens.
 constexpr const char* kInitialSort = "Nummer,Bezeichnung";
@@ -84,6 +91,10 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
         m_ownWaitCursor = std::make_unique<OverrideWaitCursor>();
         m_services.waitCursor = m_ownWaitCursor.get();
     }
+    if (!m_services.workingFileErrorDialog) {
+        m_ownWorkingFileErrorDialog = std::make_unique<MessageBoxWorkingFileErrorDialog>(this);
+        m_services.workingFileErrorDialog = m_ownWorkingFileErrorDialog.get();
+    }
     m_exportClasses = m_services.exportClasses.value_or(programExportClasses());
 
     // The window.
@@ -122,7 +133,8 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
 
     m_progressDialog1 = std::make_unique<TProgressDialog>(this);
     m_progressDialog1->setObjectName(QStringLiteral("ProgressDialog1"));
-    m_progressDialog1->setShowCancel(false);
+    // Long work can be stopped (Cancel, Esc).
+    m_progressDialog1->setShowCancel(true);
     m_progressDialog1->setScreenPosition(TScreenPosition::poDesktopCenter);
     m_progressDialog1->setInterval(200);
 
@@ -214,7 +226,8 @@ void TFORM_TRELMIMPORT::formCreate() {
     try {
         m_data.setFileName(m_services.workingFilePath);
         m_data.setCaseInsensitive(true);
-        openTable();
+        if (!openTableOrSetAside())
+            return;
         for (const std::string& argument : m_services.arguments) {
             std::error_code error;
             const auto status = std::filesystem::status(argument, error);
@@ -234,6 +247,54 @@ void TFORM_TRELMIMPORT::openTable() {
     m_dataSource1.setDataSet(&m_data);
 }
 
+bool TFORM_TRELMIMPORT::openTableOrSetAside() {
+    try {
+        openTable();
+        return true;
+    } catch (const std::exception& error) {
+        const std::string path = m_data.fileName();
+        std::error_code statusError;
+        // Only a working file that is there and failed to load is offered;
+        // a failing sort of a loaded table is an error like any other.
+        if (m_tableOpened || m_data.active() || path.empty() ||
+            !std::filesystem::is_regular_file(path, statusError))
+            throw;
+        const std::string aside = setAsideName(path, std::chrono::system_clock::now());
+        if (!m_services.workingFileErrorDialog->offerSetAside(path, error.what(), aside))
+            return false;
+        setAsideWorkingFile(path, aside);
+    }
+    openTable();
+    return true;
+}
+
+void TFORM_TRELMIMPORT::closeTable() {
+    if (!m_data.active() || m_data.rowCount() < kCloseProgressRows || !isVisible()) {
+        m_data.close();
+        return;
+    }
+    // The write cannot report its progress: the window says what runs, with
+    // a busy bar, and is painted before the work starts.
+    BusyScope busy;
+    m_progressDialog1->setCaption("Saving the working file...");
+    m_progressDialog1->setText("Writing " + std::to_string(m_data.rowCount()) + " rows to " +
+                               m_data.fileName());
+    m_progressDialog1->setMin(0);
+    m_progressDialog1->setMax(0);
+    m_progressDialog1->setPosition(0);
+    const bool showCancel = m_progressDialog1->showCancel();
+    m_progressDialog1->setShowCancel(false);
+    m_progressDialog1->show();
+    m_progressDialog1->setShowCancel(showCancel);
+    try {
+        m_data.close();
+    } catch (...) {
+        m_progressDialog1->hide();
+        throw;
+    }
+    m_progressDialog1->hide();
+}
+
 bool TFORM_TRELMIMPORT::formClose() {
     if (m_closeFailed) {
         // The second request ends the run without writing again.
@@ -244,7 +305,7 @@ bool TFORM_TRELMIMPORT::formClose() {
         }
     } else {
         try {
-            m_data.close();
+            closeTable();
         } catch (const std::exception& error) {
             reportError(error.what());
             m_closeFailed = true;
@@ -269,7 +330,26 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 // --- Commands ------------------------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
-    ::importFile(m_data, fileName, m_services.waitCursor, formatSettings().decimalSeparator);
+    if (!m_data.active())
+        throw std::runtime_error("Cannot import " + fileName + ": the table is not open, because its "
+                                 "working file " + m_data.fileName() +
+                                 " could not be loaded. Move that file away and start the program "
+                                 "again");
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
+    // No other command may start while the import lets the event loop run.
+    BusyScope busy;
+    ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
+    TableImportSink table(m_data);
+    ProgressImportSink sink(table, display, sizeError ? 0 : std::uint64_t(size));
+    ImportOptions options;
+    options.decimalSeparator = formatSettings().decimalSeparator;
+    importPriceList(fileName, sink, m_services.waitCursor, options);
+    display.finish();
+    if (display.cancelled())
+        m_panels[0]->setText(QString::fromStdString(
+            " Import of " + std::filesystem::path(fileName).filename().string() + " cancelled; " +
+            std::to_string(sink.linesStored()) + " rows were kept"));
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {

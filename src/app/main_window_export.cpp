@@ -1,16 +1,31 @@
 // The export command of the main window: the save dialog picks the file and
 // the format, one exporter runs behind the progress dialog, and the exported
 // file is opened when "Open file after export" is checked.
+//
+// While the exporter runs, the window takes no input but the progress
+// window's (BusyScope), and every interval of the progress dialog the
+// progress window is brought up to date and the event loop runs once, so
+// that both windows repaint and Cancel (or Esc) is seen. Between those
+// moments a report costs a counter increment.
+//
+// The exporter writes to a stand-in beside the target whose extension is
+// the file type's (the document servers pick their format by it); the
+// stand-in replaces the target only after a run that succeeded and was not
+// cancelled, so a failed or cancelled export leaves the old file as it was.
 
+#include "app/busy_scope.h"
 #include "app/error_report.h"
+#include "app/export_messages.h"
 #include "app/export_formats.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
 #include "app/progress_dialog.h"
 #include "export/csv_export.h"
 #include "export/export_error.h"
+#include "cli/staged_target.h"
 
 #include <QAction>
+#include <QLabel>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +54,7 @@ void TFORM_TRELMIMPORT::export1Click() {
         if (!format)
             return;
         const std::string fileName = m_saveDialog1.fileName;
-        if (!runExport(*format, fileName))
+        if (!runExport(*format, fileName, documentExtensionOfFilterIndex(m_saveDialog1.filterIndex)))
             return;
         if (m_mnuOpenFile->isChecked())
             m_services.fileOpener->open(fileName);
@@ -48,36 +63,63 @@ void TFORM_TRELMIMPORT::export1Click() {
     }
 }
 
-bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileName) {
+bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileName,
+                                  const std::string& writeExtension) {
     std::unique_ptr<TCustomDBGridExport> exporter = m_exportClasses.create(format, this);
     if (!exporter)
         throw EExportDBGridException(exportNotAvailableMessage(format));
 
+    std::unique_ptr<StagedTarget> target;
+    try {
+        target = std::make_unique<StagedTarget>(fileName, writeExtension);
+    } catch (const std::exception& error) {
+        reportError(exportFailedMessage(fileName, error.what()));
+        return false;
+    }
+
     exporter->setGrid(m_dbGrid1.get());
     if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
         csv->setExportSeparator(TExportSeparator::esComma);
-    exporter->setFileName(fileName);
+    exporter->setFileName(target->writeName());
     exporter->setOnProgress(
         [this](TCustomDBGridExport&, std::uint32_t min, std::uint32_t max, std::uint32_t position,
                const std::string& text,
                bool& aContinue) { exportProgress(min, max, position, text, aContinue); });
+
+    // No other command may start while this one lets the event loop run.
+    BusyScope busy;
+    m_exportThrottle.setInterval(std::chrono::milliseconds(m_progressDialog1->interval()));
+    m_exportThrottle.restart();
     m_progressDialog1->setCaption(exporter->caption());
     m_progressDialog1->show();
+    busy.setAllowed(m_progressDialog1->window());
 
     bool result = false;
     try {
         result = exporter->run();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // No final report will close the progress window.
+        m_progressDialog1->hide();
+        reportError(exportFailedMessage(fileName, target->describe(error.what())));
+        return false;
+    } catch (...) {
         m_progressDialog1->hide();
         throw;
     }
+    m_progressDialog1->hide();
+    if (m_progressDialog1->cancelled()) {
+        // The stand-in goes with `target`; the old file was never touched.
+        m_panels[0]->setText(QString::fromStdString(exportCancelledMessage(fileName)));
+        return false;
+    }
     if (!result || exporter->hadError()) {
-        m_progressDialog1->hide();
-        std::string message = exporter->lastExceptionMessage();
-        if (message.empty())
-            message = "The export to " + fileName + " failed";
-        reportError(message);
+        reportError(exportFailedMessage(fileName, target->describe(exporter->lastExceptionMessage())));
+        return false;
+    }
+    try {
+        target->commit();
+    } catch (const std::exception& error) {
+        reportError(exportFailedMessage(fileName, error.what()));
         return false;
     }
     return true;
@@ -86,6 +128,14 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
 void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std::uint32_t position,
                                        const std::string& text, bool& aContinue) {
     TProgressDialog& dialog = *m_progressDialog1;
+    const bool last = position >= max;
+    // Between due moments a report only asks whether the user stopped.
+    if (!last && !m_exportThrottle.due()) {
+        aContinue = !dialog.cancelled();
+        if (!aContinue)
+            dialog.hide();
+        return;
+    }
     dialog.setMin(min);
     dialog.setMax(max);
     dialog.setPosition(position);
@@ -96,7 +146,10 @@ void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std
                       progressPercent(position, max));
         dialog.setText(line);
     }
+    // Paints both windows and takes the Cancel button's click.
+    if (dialog.isShown() && !last)
+        dialog.refresh();
     aContinue = !dialog.cancelled();
-    if (!aContinue || position >= max)
+    if (!aContinue || last)
         dialog.hide();
 }

@@ -33,7 +33,7 @@ bool pathInUse(const std::string& path) {
 
 } // namespace
 
-StagedTarget::StagedTarget(std::string target)
+StagedTarget::StagedTarget(std::string target, const std::string& writeExtension)
     : m_target(std::move(target))
     , m_physicalTarget(m_target) {
     struct stat info {};
@@ -58,7 +58,8 @@ StagedTarget::StagedTarget(std::string target)
 
     const std::string prefix =
         directoryPrefix(m_physicalTarget) + ".trelm-viewer-" + std::to_string(::getpid()) + "-";
-    const std::string extension = extensionOf(m_physicalTarget);
+    const std::string extension =
+        writeExtension.empty() ? extensionOf(m_physicalTarget) : writeExtension;
     for (unsigned n = 0;; ++n) {
         m_writeName = prefix + std::to_string(n) + extension;
         if (!pathInUse(m_writeName))

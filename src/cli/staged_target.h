@@ -22,8 +22,8 @@
 //   a directory, or a file that   refused by the constructor
 //   may not be written
 //
-// <ext> is the target's extension (".xlsx"), since the document servers pick
-// the file format by the name they save to; <n> counts up past names in use.
+// <ext> is the target's extension (".xlsx"), or the one given, since the
+// document servers pick the file format by the name they save to; <n> counts up past names in use.
 // The stand-in is removed by the destructor unless committed.
 //
 // Single-threaded; the object owns the stand-in file.
@@ -31,7 +31,7 @@ class StagedTarget {
 public:
     // Raises StagedTargetError "cannot write <target>: <reason>" for a
     // directory ("Is a directory") or a write-protected file.
-    explicit StagedTarget(std::string target);
+    explicit StagedTarget(std::string target, const std::string& writeExtension = {});
     ~StagedTarget();
     StagedTarget(const StagedTarget&) = delete;
     StagedTarget& operator=(const StagedTarget&) = delete;

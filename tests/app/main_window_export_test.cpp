@@ -231,6 +231,8 @@ std::vector<QString> progressTexts(const QSignalSpy& spy) {
 
 TEST_F(ExportTest, ThreeRowsShowZeroThirtyThreeSixtySevenAndHundredPercent) {
     startWithRows(3);
+    // Interval 0: every report is shown.
+    window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
     exportTo(dir.path("out.csv"), 4);
     // The closing report repeats the last one.
@@ -244,6 +246,7 @@ TEST_F(ExportTest, ThreeRowsShowZeroThirtyThreeSixtySevenAndHundredPercent) {
 
 TEST_F(ExportTest, EightRowsRoundHalvesToTheEvenPercent) {
     startWithRows(8);
+    window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
     exportTo(dir.path("out.html"), 3);
     const auto texts = progressTexts(spy);
@@ -293,16 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportTest, TheProgressWindowIsNonModalWithoutCancelAndCentred) {
+TEST_F(ExportTest, TheProgressWindowIsNonModalWithCancelAndCentred) {
     start();
     TProgressDialog& dialog = window->progressDialog1();
-    EXPECT_FALSE(dialog.showCancel());
+    EXPECT_TRUE(dialog.showCancel());
     EXPECT_EQ(dialog.screenPosition(), TScreenPosition::poDesktopCenter);
     dialog.setCaption("Exporting to HTML...");
     dialog.show();
     ASSERT_TRUE(dialog.isShown());
     EXPECT_FALSE(dialog.window()->isModal());
-    EXPECT_EQ(dialog.window()->findChild<QPushButton*>(), nullptr);
+    EXPECT_NE(dialog.window()->findChild<QPushButton*>(QStringLiteral("CancelButton")), nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((dialog.window()->frameGeometry().center() - screen.center()).manhattanLength(), 2);
     dialog.hide();

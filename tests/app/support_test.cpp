@@ -40,8 +40,27 @@ TEST(ExportFormats, FilterIndexPicksTheFormatInDialogOrder) {
     EXPECT_EQ(exportFormatOfFilterIndex(3), TExportFormat::efHTML);
     EXPECT_EQ(exportFormatOfFilterIndex(4), TExportFormat::efCSV);
     EXPECT_EQ(exportFormatOfFilterIndex(5), TExportFormat::efXML);
+    // The 2007 types follow the five, so their indices stay.
+    EXPECT_EQ(exportFormatOfFilterIndex(6), TExportFormat::efWord);
+    EXPECT_EQ(exportFormatOfFilterIndex(7), TExportFormat::efExcel);
     EXPECT_EQ(exportFormatOfFilterIndex(0), std::nullopt);
-    EXPECT_EQ(exportFormatOfFilterIndex(6), std::nullopt);
+    EXPECT_EQ(exportFormatOfFilterIndex(8), std::nullopt);
+}
+
+TEST(ExportFormats, TheSaveDialogOffersDocxAndXlsxAfterTheFiveTypes) {
+    const std::vector<FileFilter> filters = parseFileFilter(ExportFilter);
+    std::vector<std::string> names;
+    for (const FileFilter& filter : filters)
+        names.push_back(filter.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"MS Word (*.doc)", "MS Excel (*.xls)",
+                                               "HTML (*.htm;*.html)", "CSV (*.csv;*.txt)",
+                                               "XML files (*.xml)", "MS Word 2007 (*.docx)",
+                                               "MS Excel 2007 (*.xlsx)"}));
+    EXPECT_EQ(documentExtensionOfFilterIndex(1), ".doc");
+    EXPECT_EQ(documentExtensionOfFilterIndex(2), ".xls");
+    EXPECT_EQ(documentExtensionOfFilterIndex(6), ".docx");
+    EXPECT_EQ(documentExtensionOfFilterIndex(7), ".xlsx");
+    EXPECT_EQ(documentExtensionOfFilterIndex(4), "");
 }
 
 class WorkingFileLocation : public ::testing::Test {
