@@ -16,15 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileFilter, SplitsTheExportFilterIntoFiveTypes) {
+TEST(FileFilter, SplitsTheExportFilterIntoSevenTypes) {
     const std::vector<FileFilter> filters = parseFileFilter(ExportFilter);
-    ASSERT_EQ(filters.size(), 5u);
+    ASSERT_EQ(filters.size(), 7u);
     EXPECT_EQ(filters[0].name, "MS Word (*.doc)");
     EXPECT_EQ(filters[0].patterns, std::vector<std::string>{"*.doc"});
     EXPECT_EQ(filters[2].name, "HTML (*.htm;*.html)");
     EXPECT_EQ(filters[2].patterns, (std::vector<std::string>{"*.htm", "*.html"}));
     EXPECT_EQ(filters[3].patterns, (std::vector<std::string>{"*.csv", "*.txt"}));
     EXPECT_EQ(filters[4].name, "XML files (*.xml)");
+    EXPECT_EQ(filters[5].patterns, std::vector<std::string>{"*.docx"});
+    EXPECT_EQ(filters[6].patterns, std::vector<std::string>{"*.xlsx"});
 }
 
 TEST(FileFilter, ToleratesEmptyAndDanglingTexts) {
