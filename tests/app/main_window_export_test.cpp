@@ -158,7 +158,9 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
     const std::string target = dir.path("no-such-dir") + "/out.csv";
     exportTo(target, 4);
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_NE(reporter.messages[0].find("out.csv"), std::string::npos) << reporter.messages[0];
+    // The message names the file and says what to do.
+    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + target, 0), 0u) << reporter.messages[0];
+    EXPECT_NE(reporter.messages[0].find("then export again"), std::string::npos);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
 }
