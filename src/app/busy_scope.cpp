@@ -50,9 +50,11 @@ QWidget* widgetOf(QObject* receiver) {
 BusyScope::BusyScope(QWidget* allowed)
     : m_allowed(allowed) {
     QCoreApplication::instance()->installEventFilter(this);
+    ++s_active;
 }
 
 BusyScope::~BusyScope() {
+    --s_active;
     QCoreApplication::instance()->removeEventFilter(this);
 }
 

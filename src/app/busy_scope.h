@@ -29,6 +29,9 @@ public:
     bool blocks(QObject* receiver, QEvent* event) const;
     // The number of events dropped so far.
     int dropped() const { return m_dropped; }
+    // How many scopes live now (a message box shown while one lives would
+    // take no input).
+    static int activeScopes() { return s_active; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,4 +39,5 @@ protected:
 private:
     QPointer<QWidget> m_allowed;
     int m_dropped = 0;
+    static inline int s_active = 0;
 };

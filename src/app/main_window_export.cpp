@@ -29,6 +29,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -87,12 +88,13 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
                bool& aContinue) { exportProgress(min, max, position, text, aContinue); });
 
     // No other command may start while this one lets the event loop run.
-    BusyScope busy;
+    // It ends before any message box, which must take the user's input.
+    std::optional<BusyScope> busy(std::in_place);
     m_exportThrottle.setInterval(std::chrono::milliseconds(m_progressDialog1->interval()));
     m_exportThrottle.restart();
     m_progressDialog1->setCaption(exporter->caption());
     m_progressDialog1->show();
-    busy.setAllowed(m_progressDialog1->window());
+    busy->setAllowed(m_progressDialog1->window());
 
     bool result = false;
     try {
@@ -100,6 +102,7 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
     } catch (const std::exception& error) {
         // No final report will close the progress window.
         m_progressDialog1->hide();
+        busy.reset();
         reportError(exportFailedMessage(fileName, target->describe(error.what())));
         return false;
     } catch (...) {
@@ -107,6 +110,7 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
         throw;
     }
     m_progressDialog1->hide();
+    busy.reset();
     if (m_progressDialog1->cancelled()) {
         // The stand-in goes with `target`; the old file was never touched.
         m_panels[0]->setText(QString::fromStdString(exportCancelledMessage(fileName)));

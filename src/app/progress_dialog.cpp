@@ -168,6 +168,9 @@ void TProgressDialog::hide() {
     if (m_window)
         static_cast<Window*>(m_window.data())->closeFromDialog();
     delete m_window.data();
+    // The main window had handed the focus to the progress window.
+    if (m_parentWindow && m_parentWindow->isVisible())
+        m_parentWindow->activateWindow();
     QApplication::processEvents();
 }
 

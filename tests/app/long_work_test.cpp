@@ -142,6 +142,47 @@ TEST_F(LongWorkTest, OtherInputIsDroppedWhileTheExportRuns) {
     EXPECT_EQ(window->data().rowCount(), 1999);
 }
 
+// An exporter that fails in the middle of its run.
+class FailingExport : public TCustomDBGridExport {
+public:
+    using TCustomDBGridExport::TCustomDBGridExport;
+
+protected:
+    bool generateOutput() override { throw std::runtime_error("disk on fire"); }
+    void closeOutput() override {}
+};
+
+// Fault: an error box shown while the input was still blocked could not be
+// answered, and the window hung with it.
+TEST_F(LongWorkTest, AnExportErrorIsShownAfterTheInputIsFreedAgain) {
+    struct ScopeReporter : ErrorReporter {
+        void report(const std::string& message) override {
+            messages.push_back(message);
+            scopesAtReport.push_back(BusyScope::activeScopes());
+        }
+        std::vector<std::string> messages;
+        std::vector<int> scopesAtReport;
+    } scopeReporter;
+    TExportClassRegistry classes = programExportClasses();
+    classes.registerClass(TExportFormat::efHTML, exportClassOf<FailingExport>());
+    MainWindowServices services;
+    services.workingFilePath = dir.path("TD.csv");
+    services.arguments = {writePriceList(dir, "list.txt", 50)};
+    services.fileDialogs = &dialogs;
+    services.fileOpener = &opener;
+    services.errorReporter = &scopeReporter;
+    services.waitCursor = &waitCursor;
+    services.workingFileErrorDialog = &workingFileDialog;
+    services.exportClasses = classes;
+    window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services));
+    dialogs.answerSave(dir.path("out.html"), 3);
+    window->export1Click();
+    ASSERT_EQ(scopeReporter.messages.size(), 1u);
+    EXPECT_NE(scopeReporter.messages[0].find("disk on fire"), std::string::npos);
+    EXPECT_EQ(scopeReporter.scopesAtReport, std::vector<int>{0});
+    EXPECT_FALSE(fs::exists(dir.path("out.html")));
+}
+
 TEST(BusyScopeTest, LetsInputReachOnlyTheAllowedWindow) {
     QWidget allowed;
     QWidget other;
