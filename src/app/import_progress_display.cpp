@@ -4,7 +4,6 @@
 #include "app/progress_dialog.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -46,7 +45,8 @@ bool ImportProgressDisplay::report(std::uint64_t bytesRead, std::uint64_t fileSi
     const double fraction = fileSize ? double(done) / double(fileSize) : 1.0;
     m_dialog.setPosition(std::uint32_t(std::lround(fraction * 1000.0)));
     char text[64];
-    std::snprintf(text, sizeof text, "Importing (%d%% finished)", int(std::lround(fraction * 100.0)));
+    std::snprintf(text, sizeof text, "Importing (%d%% finished)",
+                  int(std::lround(fraction * 100.0)));
     m_dialog.setText(text);
     m_dialog.refresh();
     if (m_dialog.cancelled())

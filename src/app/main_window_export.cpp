@@ -15,14 +15,14 @@
 
 #include "app/busy_scope.h"
 #include "app/error_report.h"
-#include "app/export_messages.h"
 #include "app/export_formats.h"
+#include "app/export_messages.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
 #include "app/progress_dialog.h"
+#include "cli/staged_target.h"
 #include "export/csv_export.h"
 #include "export/export_error.h"
-#include "cli/staged_target.h"
 
 #include <QAction>
 #include <QLabel>
@@ -55,7 +55,8 @@ void TFORM_TRELMIMPORT::export1Click() {
         if (!format)
             return;
         const std::string fileName = m_saveDialog1.fileName;
-        if (!runExport(*format, fileName, documentExtensionOfFilterIndex(m_saveDialog1.filterIndex)))
+        if (!runExport(*format, fileName,
+                       documentExtensionOfFilterIndex(m_saveDialog1.filterIndex)))
             return;
         if (m_mnuOpenFile->isChecked())
             m_services.fileOpener->open(fileName);
@@ -117,7 +118,8 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
         return false;
     }
     if (!result || exporter->hadError()) {
-        reportError(exportFailedMessage(fileName, target->describe(exporter->lastExceptionMessage())));
+        reportError(
+            exportFailedMessage(fileName, target->describe(exporter->lastExceptionMessage())));
         return false;
     }
     try {

@@ -51,8 +51,8 @@ bool MessageBoxWorkingFileErrorDialog::offerSetAside(const std::string& path,
                                                      const std::string& error,
                                                      const std::string& asideName) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                    messageText(workingFileErrorText(path, error, asideName)), QMessageBox::NoButton,
-                    m_parent);
+                    messageText(workingFileErrorText(path, error, asideName)),
+                    QMessageBox::NoButton, m_parent);
     box.setObjectName(QStringLiteral("WorkingFileErrorBox"));
     QPushButton* setAside = box.addButton(QStringLiteral("Set Aside"), QMessageBox::AcceptRole);
     setAside->setObjectName(QStringLiteral("SetAsideButton"));

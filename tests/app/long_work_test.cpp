@@ -3,9 +3,9 @@
 // import reports its progress and stops on Cancel keeping what it read.
 
 #include "app/busy_scope.h"
-#include "app/grid_view.h"
 #include "app/event_throttle.h"
 #include "app/export_formats.h"
+#include "app/grid_view.h"
 #include "app/import_progress_display.h"
 #include "app/progress_dialog.h"
 #include "app_test_support.h"

@@ -184,8 +184,8 @@ TEST_F(BadWorkingFile, KeepLeavesItAndOpenFileSaysWhyNothingIsImported) {
 }
 
 TEST(WorkingFileErrorText, NamesTheFileItsFolderAndTheNameItGetsAside) {
-    const std::string text =
-        workingFileErrorText("/home/u/prices/TD.csv", "Internal limit reached", "/home/u/prices/TD.csv.bad-20260101-120000");
+    const std::string text = workingFileErrorText("/home/u/prices/TD.csv", "Internal limit reached",
+                                                  "/home/u/prices/TD.csv.bad-20260101-120000");
     EXPECT_NE(text.find("TD.csv in the folder /home/u/prices"), std::string::npos) << text;
     EXPECT_NE(text.find("Internal limit reached."), std::string::npos);
     EXPECT_NE(text.find("TD.csv.bad-20260101-120000"), std::string::npos);
@@ -226,14 +226,13 @@ TEST_P(SaveType, DecidesTheFormat) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{dir.path(c.fileName)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, SaveType,
-    ::testing::Values(TypeCase{"Docx", 6, "out.docx", "PK"},
-                      TypeCase{"Xlsx", 7, "out.xlsx", "PK"},
-                      TypeCase{"DocxTypeOnDocName", 6, "out.doc", "PK"},
-                      TypeCase{"DocTypeOnDocxName", 1, "out.docx", "{\\rtf"},
-                      TypeCase{"XlsType", 2, "out.xls", "\xD0\xCF\x11\xE0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, SaveType,
+                         ::testing::Values(TypeCase{"Docx", 6, "out.docx", "PK"},
+                                           TypeCase{"Xlsx", 7, "out.xlsx", "PK"},
+                                           TypeCase{"DocxTypeOnDocName", 6, "out.doc", "PK"},
+                                           TypeCase{"DocTypeOnDocxName", 1, "out.docx", "{\\rtf"},
+                                           TypeCase{"XlsType", 2, "out.xls", "\xD0\xCF\x11\xE0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Default column widths ---------------------------------------------------------------
 

@@ -63,8 +63,9 @@ void stop(pid_t pid) {
 
 // Whether a window manager has announced itself on the root window.
 bool windowManagerRunning(const std::string& display) {
-    const std::string command = "DISPLAY=" + display +
-                                " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    const std::string command =
+        "DISPLAY=" + display +
+        " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -76,8 +77,8 @@ X11Session::X11Session() {
         m_error = "pipe failed";
         return;
     }
-    m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp", "-noreset"},
+    m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                    "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                    {}, pipeFds[1]);
     close(pipeFds[1]);
     std::string number;

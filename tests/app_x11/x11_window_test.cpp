@@ -5,16 +5,16 @@
 #include "app/grid_header.h"
 #include "app/grid_view.h"
 #include "app/price_list_model.h"
-#include "grid/db_grid.h"
 #include "app/progress_dialog.h"
+#include "grid/db_grid.h"
 #include "x11_session.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -136,7 +136,8 @@ TEST_F(X11WindowTest, CtrlEndThenCtrlDeleteRemovesTheLastRowFromTheScreen) {
     auto nummerOnScreen = [&](int row) {
         const QRect rect = view.visualRect(view.model()->index(row, nummer));
         return X11Session::grabScreen(
-            QRect(view.viewport()->mapToGlobal(rect.topLeft()), rect.size()).adjusted(1, 1, -1, -1));
+            QRect(view.viewport()->mapToGlobal(rect.topLeft()), rect.size())
+                .adjusted(1, 1, -1, -1));
     };
     const QImage row248Before = textMask(nummerOnScreen(247));
     const QImage row249Before = textMask(nummerOnScreen(248));
@@ -157,11 +158,13 @@ TEST_F(X11WindowTest, CtrlEndThenCtrlDeleteRemovesTheLastRowFromTheScreen) {
     EXPECT_GT(otherText, 2 * sameText) << sameText;
     EXPECT_EQ(view.model()->index(234, nummer).data().toString().toStdString(), number235);
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
-        X11Session::grabScreen().save(QString::fromStdString(std::string(keep) + "/after_delete.png"));
+        X11Session::grabScreen().save(
+            QString::fromStdString(std::string(keep) + "/after_delete.png"));
     // The indicator's arrow stands on that row.
-    const QRect indicator(view.verticalHeader()->mapToGlobal(
-                              QPoint(0, view.verticalHeader()->sectionViewportPosition(248))),
-                          QSize(view.verticalHeader()->width(), view.verticalHeader()->sectionSize(248)));
+    const QRect indicator(
+        view.verticalHeader()->mapToGlobal(
+            QPoint(0, view.verticalHeader()->sectionViewportPosition(248))),
+        QSize(view.verticalHeader()->width(), view.verticalHeader()->sectionSize(248)));
     EXPECT_FALSE(isUniform(X11Session::grabScreen(indicator.adjusted(1, 1, -1, -1))));
     // Indicator, status bar and table cursor on the same row.
     EXPECT_EQ(window->data().recNo(), 248);
@@ -174,7 +177,8 @@ TEST_F(X11WindowTest, ATitleLooksPressedWhileTheButtonIsHeld) {
     start({writePriceList(dir, "list.txt", 20)});
     showForReal();
     GridHeader& header = *window->gridView().titleHeader();
-    const int section = window->gridModel().sectionOf(window->dbGrid1().columnByFieldName("NUMMER"));
+    const int section =
+        window->gridModel().sectionOf(window->dbGrid1().columnByFieldName("NUMMER"));
     const QRect title(header.sectionViewportPosition(section), 0, header.sectionSize(section),
                       header.height());
     const QRect onScreen(header.viewport()->mapToGlobal(title.topLeft()), title.size());
@@ -235,10 +239,10 @@ TEST_F(X11WindowTest, TheBadWorkingFileBoxNamesTheFileAndSetsItAside) {
         QTest::qWait(200);
         boxText = box->text();
         boxOnScreen = X11Session::grabScreen(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
-        X11Session::xdotoolDetached({"mousemove", "--sync",
-                                     std::to_string(setAside->mapToGlobal(setAside->rect().center()).x()),
-                                     std::to_string(setAside->mapToGlobal(setAside->rect().center()).y()),
-                                     "click", "1"});
+        X11Session::xdotoolDetached(
+            {"mousemove", "--sync",
+             std::to_string(setAside->mapToGlobal(setAside->rect().center()).x()),
+             std::to_string(setAside->mapToGlobal(setAside->rect().center()).y()), "click", "1"});
     });
     poll.start();
     MainWindowServices services;
