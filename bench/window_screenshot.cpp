@@ -3,7 +3,8 @@
 //
 //   trelm-window-screenshot OUT.png [PRICELIST ...]
 //
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. The
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise; on
+// xcb the picture is read back from the X server's screen. The
 // working file goes to a temporary directory; the user's files are not
 // touched. The NUMMER title is clicked once (descending, with its marker)
 // and the third row selected, so the picture shows the grid at work.
@@ -15,7 +16,11 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +83,26 @@ int main(int argc, char** argv) {
         if (view.model()->rowCount() > 2)
             view.selectRow(2);
         QApplication::processEvents();
-        saved = window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+        QImage picture;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // A real X server: the picture is what the server shows, the
+            // window manager's frame included, once the window is exposed
+            // and painted.
+            QElapsedTimer waited;
+            waited.start();
+            while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+                   waited.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            while (waited.elapsed() < 1000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QRect frame = window.frameGeometry();
+            picture = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                          .toImage();
+        } else {
+            picture = window.grab().toImage();
+        }
+        saved = picture.save(QString::fromLocal8Bit(argv[1]), "PNG");
         window.close();
     }
     fs::remove_all(dir);

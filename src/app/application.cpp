@@ -5,7 +5,9 @@
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("trelm-viewer"));
-    setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+    // No display name: Qt would append it to every window title ("Trelm
+    // Datei-Format Import — Viewer"), where the captions must stand alone.
+    // The error boxes carry "Viewer" as their own caption.
 }
 
 void TApplication::report(const char* message) {

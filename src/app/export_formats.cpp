@@ -13,7 +13,26 @@ std::optional<TExportFormat> exportFormatOfFilterIndex(int filterIndex) {
         return TExportFormat::efCSV;
     case 5:
         return TExportFormat::efXML;
+    case 6:
+        return TExportFormat::efWord;
+    case 7:
+        return TExportFormat::efExcel;
     default:
         return std::nullopt;
+    }
+}
+
+std::string documentExtensionOfFilterIndex(int filterIndex) {
+    switch (filterIndex) {
+    case 1:
+        return ".doc";
+    case 2:
+        return ".xls";
+    case 6:
+        return ".docx";
+    case 7:
+        return ".xlsx";
+    default:
+        return {};
     }
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 #include <QToolTip>
+#include <qdrawutil.h>
 
 GridHeader::GridHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent) {
@@ -84,10 +85,20 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
 
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const bool pressed = logicalIndex == m_pressed;
+    if (pressed) {
+        // Styles such as Fusion draw a header section the same whether it is
+        // sunken or not: draw the pressed button ourselves, a sunken frame
+        // around a darker face, with the title moved down and right by one.
+        const QBrush face = palette().brush(QPalette::Mid);
+        qDrawShadePanel(painter, rect, palette(), true, 1, &face);
+    }
 
     const TSortMarker marker = markerOf(logicalIndex);
     QStyleOptionHeader label = option;
     label.rect = titleTextRect(rect, marker);
+    if (pressed)
+        label.rect.translate(1, 1);
     label.text = titleOf(logicalIndex);
     label.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     painter->setClipRect(label.rect.intersected(rect));

@@ -2,6 +2,7 @@
 
 #include "app/grid_header.h"
 #include "app/price_list_model.h"
+#include "app/row_deletion.h"
 #include "grid/color.h"
 #include "grid/db_grid.h"
 #include "grid/font.h"
@@ -22,6 +23,25 @@ namespace {
 QColor toQColor(TColor color) {
     const TColor rgb = colorToRgb(color);
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+// The keys that move the current cell.
+bool isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Restores a flag when the scope ends.
@@ -124,8 +144,14 @@ GridView::GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent)
     const QFont cellFont = toQFont(m_grid.font());
     setFont(cellFont);
     m_header->setFont(toQFont(m_grid.titleFont()));
-    // Default widths count characters as wide as a digit, so numbers fit.
-    m_grid.setAverageCharWidth(QFontMetrics(cellFont).horizontalAdvance(QLatin1Char('0')));
+    // Default widths count characters as wide as a digit, rounded up from
+    // the font's fractional advance (a rounded-down width loses a pixel per
+    // few digits), plus what the cell takes beside its text: the delegate's
+    // text margin on both sides, the grid line and one pixel of air.
+    const qreal digits = QFontMetricsF(cellFont).horizontalAdvance(QStringLiteral("0123456789"));
+    m_grid.setAverageCharWidth(int(std::ceil(digits / 10.0)));
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    m_grid.setCellPadding(2 * textMargin + 2);
 
     QPalette colours = palette();
     colours.setColor(QPalette::Base, toQColor(m_grid.color()));
@@ -273,10 +299,20 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 std::vector<int> GridView::selectedModelRows() const {
+    // Straight from the selection's ranges: a million selected rows are one
+    // range, not a million indexes.
+    const int rowCount = m_model.rowCount();
+    std::vector<char> marked(static_cast<std::size_t>(std::max(0, rowCount)), 0);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const int top = std::max(0, range.top());
+        const int bottom = std::min(rowCount - 1, range.bottom());
+        for (int row = top; row <= bottom; ++row)
+            marked[static_cast<std::size_t>(row)] = 1;
+    }
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
+    for (int row = 0; row < rowCount; ++row)
+        if (marked[static_cast<std::size_t>(row)])
+            rows.push_back(row);
     return rows;
 }
 
@@ -300,22 +336,27 @@ void GridView::deleteCurrentOrSelectedRows() {
             table->deleteRecord();
         return;
     }
-    table->disableControls();
     try {
-        // From the last to the first, so the row numbers still to delete stay.
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            if (*it >= table->rowCount())
-                continue;
-            table->setRecNo(*it);
-            table->deleteRecord();
-        }
+        deleteTableRows(*table, std::move(rows));
     } catch (...) {
-        table->enableControls();
         selectionModel()->clearSelection();
         throw;
     }
-    table->enableControls();
     selectionModel()->clearSelection();
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    // A keyboard move without Shift marks the row it arrives at and nothing
+    // else, whatever other modifier is held (Ctrl+End, Ctrl+Home, ...), so
+    // that the rows shown marked are the rows Ctrl+Delete deletes. Shift
+    // extends from the anchor as usual.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (isNavigationKey(key->key()) && !(key->modifiers() & Qt::ShiftModifier))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

@@ -31,8 +31,12 @@ struct TFont;
 // - Title clicks go to the window (titleClicked); Qt's own sorting is off.
 // - The top-left corner shows a small downward triangle; a click on it asks
 //   for the column chooser (cornerClicked).
-// - Ctrl+Delete deletes the current row, or the selected rows when rows are
-//   selected, without asking. No cell can be edited.
+// - A keyboard move without Shift clears the selection and marks the row it
+//   arrives at; Shift+move extends the selection.
+// - Ctrl+Delete deletes exactly the rows shown marked, or the current row
+//   when none is, without asking (deleteTableRows); afterwards the current
+//   row, the indicator and the table's cursor are the same row. No cell can
+//   be edited.
 // The grid and the model are not owned and outlive the view.
 class GridView : public QTableView {
     Q_OBJECT
@@ -69,6 +73,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,15 +1,18 @@
 #include "app/main_window.h"
 
 #include "app/codepage.h"
+#include "app/busy_scope.h"
 #include "app/column_chooser.h"
 #include "app/error_report.h"
 #include "app/export_formats.h"
 #include "app/file_opener.h"
 #include "app/grid_header.h"
 #include "app/grid_view.h"
+#include "app/import_progress_display.h"
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
+#include "app/working_file_error_dialog.h"
 #include "grid/font.h"
 
 #include <QAbstractButton>
@@ -39,6 +42,10 @@ constexpr int kHeight = 480;
 constexpr int kStatusPanel0Width = 350;
 // Button face of the classic desktop colours.
 const QColor kButtonFace(0xD4, 0xD0, 0xC8);
+
+// From this many rows on, closing the table (which writes the working file)
+// shows a progress window first.
+constexpr int kCloseProgressRows = 100000;
 
 // The title marker of a sort direction, indexed by SortAscending.
 constexpr std::array<TSortMarker, 2> kMarkerOfDirection = {TSortMarker::smDown, TSortMarker::smUp};
@@ -78,6 +85,10 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
     }
     m_session = std::make_unique<PriceListSession>(
         m_services.exportClasses.value_or(TExportClassRegistry()));
+    if (!m_services.workingFileErrorDialog) {
+        m_ownWorkingFileErrorDialog = std::make_unique<MessageBoxWorkingFileErrorDialog>(this);
+        m_services.workingFileErrorDialog = m_ownWorkingFileErrorDialog.get();
+    }
 
     // The window.
     setWindowTitle(QString::fromLatin1(kCaption));
@@ -110,7 +121,8 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
 
     m_progressDialog1 = std::make_unique<TProgressDialog>(this);
     m_progressDialog1->setObjectName(QStringLiteral("ProgressDialog1"));
-    m_progressDialog1->setShowCancel(false);
+    // Long work can be stopped (Cancel, Esc).
+    m_progressDialog1->setShowCancel(true);
     m_progressDialog1->setScreenPosition(TScreenPosition::poDesktopCenter);
     m_progressDialog1->setInterval(200);
 
@@ -190,7 +202,8 @@ void TFORM_TRELMIMPORT::reportError(const std::string& message) {
 
 void TFORM_TRELMIMPORT::formCreate() {
     try {
-        openTable();
+        if (!openTableOrSetAside())
+            return;
         for (const std::string& argument : m_services.arguments) {
             std::error_code error;
             const auto status = std::filesystem::status(argument, error);
@@ -207,10 +220,58 @@ void TFORM_TRELMIMPORT::openTable() {
     m_session->open(m_services.workingFilePath);
 }
 
+bool TFORM_TRELMIMPORT::openTableOrSetAside() {
+    try {
+        openTable();
+        return true;
+    } catch (const std::exception& error) {
+        const std::string path = data().fileName();
+        std::error_code statusError;
+        // Only a working file that is there and failed to load is offered;
+        // a failing sort of a loaded table is an error like any other.
+        if (m_session->openedWorkingFile() || data().active() || path.empty() ||
+            !std::filesystem::is_regular_file(path, statusError))
+            throw;
+        const std::string aside = setAsideName(path, std::chrono::system_clock::now());
+        if (!m_services.workingFileErrorDialog->offerSetAside(path, error.what(), aside))
+            return false;
+        setAsideWorkingFile(path, aside);
+    }
+    openTable();
+    return true;
+}
+
+void TFORM_TRELMIMPORT::closeTable() {
+    if (!data().active() || data().rowCount() < kCloseProgressRows || !isVisible()) {
+        m_session->close();
+        return;
+    }
+    // The write cannot report its progress: the window says what runs, with
+    // a busy bar, and is painted before the work starts.
+    BusyScope busy;
+    m_progressDialog1->setCaption("Saving the working file...");
+    m_progressDialog1->setText("Writing " + std::to_string(data().rowCount()) + " rows to " +
+                               data().fileName());
+    m_progressDialog1->setMin(0);
+    m_progressDialog1->setMax(0);
+    m_progressDialog1->setPosition(0);
+    const bool showCancel = m_progressDialog1->showCancel();
+    m_progressDialog1->setShowCancel(false);
+    m_progressDialog1->show();
+    m_progressDialog1->setShowCancel(showCancel);
+    try {
+        m_session->close();
+    } catch (...) {
+        m_progressDialog1->hide();
+        throw;
+    }
+    m_progressDialog1->hide();
+}
+
 bool TFORM_TRELMIMPORT::formClose() {
     // A close that failed once ends the run without writing again.
     try {
-        m_session->close();
+        closeTable();
     } catch (const std::exception& error) {
         reportError(error.what());
         return false;
@@ -229,7 +290,20 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 // --- Commands ------------------------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
-    m_session->importFile(fileName, m_services.waitCursor);
+    if (!data().active())
+        throw std::runtime_error("Cannot import " + fileName + ": the table is not open, because its "
+                                 "working file " + data().fileName() +
+                                 " could not be loaded. Move that file away and start the program "
+                                 "again");
+    // No other command may start while the import lets the event loop run.
+    BusyScope busy;
+    ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
+    const ImportResult result = m_session->importFile(fileName, m_services.waitCursor, &display);
+    display.finish();
+    if (result.stopped)
+        m_panels[0]->setText(QString::fromStdString(
+            " Import of " + std::filesystem::path(fileName).filename().string() + " cancelled; " +
+            std::to_string(result.rowsAdded) + " rows were kept"));
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/event_throttle.h"
 #include "app/file_dialogs.h"
 #include "app/sort_marker.h"
 #include "export/export_class.h"
@@ -23,6 +24,7 @@ class TColumn;
 class TField;
 class TProgressDialog;
 class WaitCursor;
+class WorkingFileErrorDialog;
 
 // What the main window needs from its surroundings. The pointers are not
 // owned and must outlive the window; a null one gets the program's own
@@ -37,6 +39,8 @@ struct MainWindowServices {
     FileOpener* fileOpener = nullptr;
     ErrorReporter* errorReporter = nullptr;
     WaitCursor* waitCursor = nullptr;
+    // Asked when the working file cannot be loaded at start-up.
+    WorkingFileErrorDialog* workingFileErrorDialog = nullptr;
     // The exporter of each file type (main() gives programExportClasses());
     // none when not given: every format is then not available.
     std::optional<TExportClassRegistry> exportClasses;
@@ -94,7 +98,11 @@ public:
     // Opens the table, sorts it by "Nummer,Bezeichnung" ascending and binds
     // the data source. Raises the table's errors.
     void openTable();
-    // ImportFile: imports a price list behind the wait pointer. Raises EInOutError.
+    // ImportFile: imports a price list behind the wait pointer, with a
+    // progress window (bytes read of the file's size) and Cancel once it
+    // takes a while; a cancelled import keeps the rows read so far and says
+    // how many in the status bar. Raises EInOutError, and an error naming the
+    // working file when the table is not open.
     void importFile(const std::string& fileName);
     // Open File: asks for a file and imports it.
     void openFile1Click();
@@ -103,9 +111,13 @@ public:
     // The export command.
     void export1Click();
     // Runs one export of `format` to `fileName` through the session. True
-    // when the file was written; a failure has then been reported, a stop
-    // ends quietly. Either way the old file stays as it was.
-    bool runExport(TExportFormat format, const std::string& fileName);
+    // when the file was written; a failure has then been reported, a cancel
+    // is said in the status bar. Either way the old file stays as it was.
+    // The exporter writes under `writeExtension` (empty: the name's own),
+    // which decides the document servers' format. Raises when the format
+    // has no exporter.
+    bool runExport(TExportFormat format, const std::string& fileName,
+                   const std::string& writeExtension = {});
     // The exporters' progress handler.
     void exportProgress(std::uint32_t min, std::uint32_t max, std::uint32_t position,
                         const std::string& text, bool& aContinue);
@@ -130,6 +142,12 @@ private:
     void buildMenu();
     void buildStatusBar();
     void formCreate();
+    // openTable(); when the working file fails to load, offers to set it
+    // aside and opens the empty table then. False: the table stays closed.
+    bool openTableOrSetAside();
+    // Closes the table (writing the working file) behind a progress window
+    // when there are many rows.
+    void closeTable();
     void showAbout();
     // Runs `command`, reporting an error that leaves it.
     template <class Command> void guarded(Command&& command);
@@ -139,6 +157,7 @@ private:
     std::unique_ptr<FileOpener> m_ownOpener;
     std::unique_ptr<ErrorReporter> m_ownReporter;
     std::unique_ptr<WaitCursor> m_ownWaitCursor;
+    std::unique_ptr<WorkingFileErrorDialog> m_ownWorkingFileErrorDialog;
 
     // Declared in dependency order: destroyed view first, session last.
     std::unique_ptr<PriceListSession> m_session;
@@ -154,6 +173,9 @@ private:
     QAction* m_cleartable1 = nullptr;
     QAction* m_help = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
+
+    // Paces the progress window during an export.
+    EventThrottle m_exportThrottle;
 
     std::string m_sortedField;
     bool m_sortAscending = false;

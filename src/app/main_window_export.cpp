@@ -1,18 +1,34 @@
 // The export command of the main window: the save dialog picks the file and
 // the format, the session runs the export behind the progress dialog, and the
 // exported file is opened when "Open file after export" is checked.
+//
+// While the export runs, the window takes no input but the progress
+// window's (BusyScope), and every interval of the progress dialog the
+// progress window is brought up to date and the event loop runs once, so
+// that both windows repaint and Cancel (or Esc) is seen. Between those
+// moments a report costs a counter increment.
+//
+// The session writes to a stand-in beside the target whose extension is the
+// file type's (the document servers pick their format by it); the stand-in
+// replaces the target only after a run that succeeded and was not
+// cancelled, so a failed or cancelled export leaves the old file as it was.
 
+#include "app/busy_scope.h"
 #include "app/error_report.h"
 #include "app/export_formats.h"
+#include "app/export_messages.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
 #include "app/progress_dialog.h"
+#include "export/export_error.h"
 #include "session/session_progress.h"
 
 #include <QAction>
+#include <QLabel>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -31,14 +47,16 @@ int progressPercent(std::uint32_t position, std::uint32_t max) {
 // dialog opens with the first report, under the exporter's caption.
 class DialogExportProgress : public SessionProgress {
 public:
-    explicit DialogExportProgress(TFORM_TRELMIMPORT& window)
-        : m_window(window) {}
+    DialogExportProgress(TFORM_TRELMIMPORT& window, BusyScope& busy)
+        : m_window(window)
+        , m_busy(busy) {}
 
     bool report(const std::string& text, std::uint64_t position, std::uint64_t max) override {
         TProgressDialog& dialog = m_window.progressDialog1();
         if (!m_shown) {
             dialog.setCaption(text);
             dialog.show();
+            m_busy.setAllowed(dialog.window());
             m_shown = true;
         }
         bool aContinue = true;
@@ -49,6 +67,7 @@ public:
 
 private:
     TFORM_TRELMIMPORT& m_window;
+    BusyScope& m_busy;
     bool m_shown = false;
 };
 
@@ -63,7 +82,8 @@ void TFORM_TRELMIMPORT::export1Click() {
         if (!format)
             return;
         const std::string fileName = m_saveDialog1.fileName;
-        if (!runExport(*format, fileName))
+        if (!runExport(*format, fileName,
+                       documentExtensionOfFilterIndex(m_saveDialog1.filterIndex)))
             return;
         if (m_mnuOpenFile->isChecked())
             m_services.fileOpener->open(fileName);
@@ -72,26 +92,45 @@ void TFORM_TRELMIMPORT::export1Click() {
     }
 }
 
-bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileName) {
-    DialogExportProgress progress(*this);
-    const ExportOutcome outcome = m_session->exportTo(format, fileName, &progress);
+bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileName,
+                                  const std::string& writeExtension) {
+    if (!m_session->exportClasses().classOf(format))
+        throw EExportDBGridException(exportNotAvailableMessage(format));
+
+    // No other command may start while this one lets the event loop run.
+    // It ends before any message box, which must take the user's input.
+    std::optional<BusyScope> busy(std::in_place);
+    m_exportThrottle.setInterval(std::chrono::milliseconds(m_progressDialog1->interval()));
+    m_exportThrottle.restart();
+    DialogExportProgress progress(*this, *busy);
+    const ExportOutcome outcome = m_session->exportTo(format, fileName, &progress, writeExtension);
     m_progressDialog1->hide();
+    busy.reset();
     switch (outcome.status) {
     case ExportStatus::Written:
         return true;
     case ExportStatus::Stopped:
+        // The stand-in is gone; the old file was never touched.
+        m_panels[0]->setText(QString::fromStdString(exportCancelledMessage(fileName)));
         return false;
     case ExportStatus::Failed:
         break;
     }
-    reportError(outcome.message.empty() ? "The export to " + fileName + " failed"
-                                        : outcome.message);
+    reportError(exportFailedMessage(fileName, outcome.message));
     return false;
 }
 
 void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std::uint32_t position,
                                        const std::string& text, bool& aContinue) {
     TProgressDialog& dialog = *m_progressDialog1;
+    const bool last = position >= max;
+    // Between due moments a report only asks whether the user stopped.
+    if (!last && !m_exportThrottle.due()) {
+        aContinue = !dialog.cancelled();
+        if (!aContinue)
+            dialog.hide();
+        return;
+    }
     dialog.setMin(min);
     dialog.setMax(max);
     dialog.setPosition(position);
@@ -102,7 +141,10 @@ void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std
                       progressPercent(position, max));
         dialog.setText(line);
     }
+    // Paints both windows and takes the Cancel button's click.
+    if (dialog.isShown() && !last)
+        dialog.refresh();
     aContinue = !dialog.cancelled();
-    if (!aContinue || position >= max)
+    if (!aContinue || last)
         dialog.hide();
 }

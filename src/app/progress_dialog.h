@@ -17,14 +17,22 @@ enum class TScreenPosition { poDefault, poDesktopCenter };
 //
 // show() discards an older progress window, clears the cancelled flag and
 // opens a new non-modal window with the current caption, text and range; an
-// empty caption gives a window without a title bar. Setting a value while
-// the window is open updates and repaints it at once. hide() closes the
-// window and then lets pending window messages run, so the screen is up to
-// date. The cancelled flag is set only by the window's Cancel button, which
-// exists when showCancel() is true.
+// empty caption gives a window without a title bar. It returns once the
+// window system has exposed the window and it has been painted: under X11 a
+// window whose events were never handled is never drawn, so show() lets the
+// event loop run for that (at most about a second).
 //
-// interval() (milliseconds) is the refresh interval of the original
-// component; this one repaints on every change and has no timer.
+// Setting a value while the window is open updates its widgets and asks for
+// a paint; the paint happens when the event loop runs next (refresh(), or
+// the long work's EventThrottle::pump()). Long work reports often and shows
+// only every interval() milliseconds (see the main window's export).
+// hide() closes the window and then lets pending window messages run, so
+// the screen is up to date.
+//
+// The cancelled flag is set by the window's Cancel button (when
+// showCancel() is true), by Esc in the progress window, and by a request of
+// the window manager to close it; the window itself stays open until
+// hide(), so that the last report still shows. cancel() sets it too.
 // Owned by the main window; UI thread only.
 class TProgressDialog : public QObject {
     Q_OBJECT
@@ -51,8 +59,12 @@ public:
     void setText(const std::string& value);
 
     bool cancelled() const { return m_cancelled; }
+    // What the Cancel button does.
+    void cancel();
 
     void show();
+    // Lets the event loop paint the open window now.
+    void refresh();
     void hide();
     // Whether a progress window is open.
     bool isShown() const { return !m_window.isNull(); }
@@ -62,10 +74,12 @@ public:
 signals:
     // A new text was set (also while no window is open).
     void textChanged(const QString& text);
+    // The user asked to stop (Cancel, Esc, closing the window).
+    void cancelRequested();
 
 private:
+    class Window;
     void updateWindow();
-    void cancel() { m_cancelled = true; }
 
     QWidget* m_parentWindow;
     bool m_showCancel = true;
@@ -78,7 +92,7 @@ private:
     std::string m_text;
     bool m_cancelled = false;
 
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_window; // a Window
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
 };

@@ -50,7 +50,7 @@ int TColumn::width() const
     if (m_width)
         return *m_width;
     if (const TField* f = field())
-        return f->displayWidth() * m_grid.averageCharWidth() + 4;
+        return f->displayWidth() * m_grid.averageCharWidth() + m_grid.cellPadding();
     return 64;
 }
 

@@ -109,6 +109,10 @@ public:
     // column widths; the window's view sets it from the real font.
     int averageCharWidth() const { return m_averageCharWidth; }
     void setAverageCharWidth(int pixels) { m_averageCharWidth = pixels; }
+    // Pixels a cell takes beside its text (margins and the grid line), added
+    // to the default column widths; the window's view sets it from its style.
+    int cellPadding() const { return m_cellPadding; }
+    void setCellPadding(int pixels) { m_cellPadding = pixels; }
 
 private:
     TDataSource* m_dataSource = nullptr;
@@ -119,4 +123,5 @@ private:
     TColor m_fixedColor = Colors::clBtnFace;
     TColor m_alternateRowColor = Colors::clWindow;
     int m_averageCharWidth = 7;
+    int m_cellPadding = 4;
 };

@@ -150,13 +150,14 @@ void PriceListSession::close() {
 // --- Export -------------------------------------------------------------------------
 
 ExportOutcome PriceListSession::exportTo(TExportFormat format, const std::string& fileName,
-                                         SessionProgress* progress) {
+                                         SessionProgress* progress,
+                                         const std::string& writeExtension) {
     if (!m_exportClasses.classOf(format))
         return {ExportStatus::Failed, exportNotAvailableMessage(format), false};
     std::unique_ptr<StagedTarget> target;
     try {
         refuseTargetThatIsAnInput(fileName, m_importedFiles);
-        target = std::make_unique<StagedTarget>(fileName, exportOutputOf(format));
+        target = std::make_unique<StagedTarget>(fileName, exportOutputOf(format), writeExtension);
     } catch (const StagedTargetError& error) {
         return {ExportStatus::Failed, error.what(), true};
     }

@@ -122,8 +122,12 @@ public:
     // or pipe only for a streaming format) before any work, then written
     // through a stand-in. The CSV export uses the comma. `progress` may be
     // null.
+    // `writeExtension` (".xlsx"), when given, is the extension the exporter
+    // writes under in place of the target's: the document servers pick their
+    // file format by it.
     ExportOutcome exportTo(TExportFormat format, const std::string& fileName,
-                           SessionProgress* progress = nullptr);
+                           SessionProgress* progress = nullptr,
+                           const std::string& writeExtension = {});
     // The same into a target staged by the caller (the batch mode stages it
     // before the import, so an unwritable target is found first).
     ExportOutcome exportTo(TExportFormat format, StagedTarget& target,

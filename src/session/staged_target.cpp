@@ -44,7 +44,7 @@ bool pathInUse(const std::string& path) {
 
 } // namespace
 
-StagedTarget::StagedTarget(std::string target, Output output)
+StagedTarget::StagedTarget(std::string target, Output output, const std::string& writeExtension)
     : m_target(std::move(target))
     , m_physicalTarget(m_target) {
     const auto refuse = [this](const std::string& reason) {
@@ -86,7 +86,8 @@ StagedTarget::StagedTarget(std::string target, Output output)
 
     removeStaleStagedFiles(directory);
     const std::string prefix = directoryPrefix(m_physicalTarget) + stagedNamePrefix(::getpid());
-    const std::string extension = extensionOf(m_physicalTarget);
+    const std::string extension =
+        writeExtension.empty() ? extensionOf(m_physicalTarget) : writeExtension;
     for (unsigned n = 0;; ++n) {
         m_writeName = prefix + std::to_string(n) + extension;
         if (!pathInUse(m_writeName))

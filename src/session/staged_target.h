@@ -27,8 +27,8 @@
 //   not be written, a missing or
 //   unwritable directory
 //
-// <ext> is the target's extension (".xlsx"), since the document servers pick
-// the file format by the name they save to; <n> counts up past names in use.
+// <ext> is the target's extension (".xlsx"), or the one given, since the
+// document servers pick the file format by the name they save to; <n> counts up past names in use.
 // The stand-in, and the temporary files the writers make beside it
 // ("..trelm-viewer-<pid>-<n><ext>.XXXXXX"), are removed by the destructor
 // unless committed, by the handler of SIGINT, SIGTERM and SIGHUP
@@ -48,8 +48,10 @@ public:
     // Raises StagedTargetError "cannot write <target>: <reason>" for a
     // directory ("Is a directory"), a write-protected file, a directory that
     // is missing or may not be written, or a target that is not a regular
-    // file when `output` is WholeFile.
-    explicit StagedTarget(std::string target, Output output = Output::Streams);
+    // file when `output` is WholeFile. `writeExtension`, when given, is the
+    // stand-in's extension in place of the target's.
+    explicit StagedTarget(std::string target, Output output = Output::Streams,
+                          const std::string& writeExtension = {});
     ~StagedTarget();
     StagedTarget(const StagedTarget&) = delete;
     StagedTarget& operator=(const StagedTarget&) = delete;

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "export/automation/automation_registry.h"
 #include "export/office/builtin_servers.h"
+#include "app/working_file_error_dialog.h"
 #include "import/price_list_import.h"
 #include "price_list_generator.h"
 
@@ -104,6 +105,22 @@ public:
     std::vector<std::string> messages;
 };
 
+// Answers the question about a working file that failed to load, and
+// records what it was asked.
+class ScriptedWorkingFileErrorDialog : public WorkingFileErrorDialog {
+public:
+    bool offerSetAside(const std::string& path, const std::string& error,
+                       const std::string& asideName) override {
+        asked.push_back({path, error, asideName});
+        return answer;
+    }
+    struct Question {
+        std::string path, error, asideName;
+    };
+    bool answer = false;
+    std::vector<Question> asked;
+};
+
 class CountingWaitCursor : public WaitCursor {
 public:
     void show() override { ++shown; }
@@ -142,6 +159,7 @@ protected:
         services.fileOpener = &opener;
         services.errorReporter = &reporter;
         services.waitCursor = &waitCursor;
+        services.workingFileErrorDialog = &workingFileDialog;
         services.exportClasses =
             exportClasses ? std::move(exportClasses) : programExportClasses(documentServers);
         window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services));
@@ -170,6 +188,7 @@ protected:
     RecordingFileOpener opener;
     RecordingErrorReporter reporter;
     CountingWaitCursor waitCursor;
+    ScriptedWorkingFileErrorDialog workingFileDialog;
     std::unique_ptr<TFORM_TRELMIMPORT> window;
 
 private:

@@ -177,7 +177,9 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
     const std::string target = dir.path("no-such-dir") + "/out.csv";
     exportTo(target, 4);
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_NE(reporter.messages[0].find("out.csv"), std::string::npos) << reporter.messages[0];
+    // The message names the file and says what to do.
+    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + target, 0), 0u) << reporter.messages[0];
+    EXPECT_NE(reporter.messages[0].find("then export again"), std::string::npos);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
 }
@@ -185,7 +187,7 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
 // Regression: the window wrote the chosen file directly, so an exporter that
 // recorded an error after the rows left a partial file in place of the old one.
 TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efHTML, exportClassOf<ErrorAfterTheRowsExport>());
     startWithRows(2, classes);
     std::ofstream(dir.path("out.html")) << "the previous export";
@@ -277,6 +279,8 @@ std::vector<QString> progressTexts(const QSignalSpy& spy) {
 
 TEST_F(ExportTest, ThreeRowsShowZeroThirtyThreeSixtySevenAndHundredPercent) {
     startWithRows(3);
+    // Interval 0: every report is shown.
+    window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
     exportTo(dir.path("out.csv"), 4);
     // The closing report repeats the last one.
@@ -290,6 +294,7 @@ TEST_F(ExportTest, ThreeRowsShowZeroThirtyThreeSixtySevenAndHundredPercent) {
 
 TEST_F(ExportTest, EightRowsRoundHalvesToTheEvenPercent) {
     startWithRows(8);
+    window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
     exportTo(dir.path("out.html"), 3);
     const auto texts = progressTexts(spy);
@@ -339,16 +344,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExportTest, TheProgressWindowIsNonModalWithoutCancelAndCentred) {
+TEST_F(ExportTest, TheProgressWindowIsNonModalWithCancelAndCentred) {
     start();
     TProgressDialog& dialog = window->progressDialog1();
-    EXPECT_FALSE(dialog.showCancel());
+    EXPECT_TRUE(dialog.showCancel());
     EXPECT_EQ(dialog.screenPosition(), TScreenPosition::poDesktopCenter);
     dialog.setCaption("Exporting to HTML...");
     dialog.show();
     ASSERT_TRUE(dialog.isShown());
     EXPECT_FALSE(dialog.window()->isModal());
-    EXPECT_EQ(dialog.window()->findChild<QPushButton*>(), nullptr);
+    EXPECT_NE(dialog.window()->findChild<QPushButton*>(QStringLiteral("CancelButton")), nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((dialog.window()->frameGeometry().center() - screen.center()).manhattanLength(), 2);
     dialog.hide();

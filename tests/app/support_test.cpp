@@ -16,15 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileFilter, SplitsTheExportFilterIntoFiveTypes) {
+TEST(FileFilter, SplitsTheExportFilterIntoSevenTypes) {
     const std::vector<FileFilter> filters = parseFileFilter(ExportFilter);
-    ASSERT_EQ(filters.size(), 5u);
+    ASSERT_EQ(filters.size(), 7u);
     EXPECT_EQ(filters[0].name, "MS Word (*.doc)");
     EXPECT_EQ(filters[0].patterns, std::vector<std::string>{"*.doc"});
     EXPECT_EQ(filters[2].name, "HTML (*.htm;*.html)");
     EXPECT_EQ(filters[2].patterns, (std::vector<std::string>{"*.htm", "*.html"}));
     EXPECT_EQ(filters[3].patterns, (std::vector<std::string>{"*.csv", "*.txt"}));
     EXPECT_EQ(filters[4].name, "XML files (*.xml)");
+    EXPECT_EQ(filters[5].patterns, std::vector<std::string>{"*.docx"});
+    EXPECT_EQ(filters[6].patterns, std::vector<std::string>{"*.xlsx"});
 }
 
 TEST(FileFilter, ToleratesEmptyAndDanglingTexts) {
@@ -40,8 +42,27 @@ TEST(ExportFormats, FilterIndexPicksTheFormatInDialogOrder) {
     EXPECT_EQ(exportFormatOfFilterIndex(3), TExportFormat::efHTML);
     EXPECT_EQ(exportFormatOfFilterIndex(4), TExportFormat::efCSV);
     EXPECT_EQ(exportFormatOfFilterIndex(5), TExportFormat::efXML);
+    // The 2007 types follow the five, so their indices stay.
+    EXPECT_EQ(exportFormatOfFilterIndex(6), TExportFormat::efWord);
+    EXPECT_EQ(exportFormatOfFilterIndex(7), TExportFormat::efExcel);
     EXPECT_EQ(exportFormatOfFilterIndex(0), std::nullopt);
-    EXPECT_EQ(exportFormatOfFilterIndex(6), std::nullopt);
+    EXPECT_EQ(exportFormatOfFilterIndex(8), std::nullopt);
+}
+
+TEST(ExportFormats, TheSaveDialogOffersDocxAndXlsxAfterTheFiveTypes) {
+    const std::vector<FileFilter> filters = parseFileFilter(ExportFilter);
+    std::vector<std::string> names;
+    for (const FileFilter& filter : filters)
+        names.push_back(filter.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"MS Word (*.doc)", "MS Excel (*.xls)",
+                                               "HTML (*.htm;*.html)", "CSV (*.csv;*.txt)",
+                                               "XML files (*.xml)", "MS Word 2007 (*.docx)",
+                                               "MS Excel 2007 (*.xlsx)"}));
+    EXPECT_EQ(documentExtensionOfFilterIndex(1), ".doc");
+    EXPECT_EQ(documentExtensionOfFilterIndex(2), ".xls");
+    EXPECT_EQ(documentExtensionOfFilterIndex(6), ".docx");
+    EXPECT_EQ(documentExtensionOfFilterIndex(7), ".xlsx");
+    EXPECT_EQ(documentExtensionOfFilterIndex(4), "");
 }
 
 class WorkingFileLocation : public ::testing::Test {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The window's messages about an export, each naming the file it concerns.
+
+// An export that failed: "Cannot export to <file>: <reason>" and what the
+// user can do about it. The reason is the exporter's own message (it may
+// name the file again); an empty reason says only that the export failed.
+std::string exportFailedMessage(const std::string& fileName, const std::string& reason);
+
+// The status bar's text after the user stopped an export of `fileName`,
+// which stays as it was (or absent).
+std::string exportCancelledMessage(const std::string& fileName);

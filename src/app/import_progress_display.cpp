@@ -1,0 +1,63 @@
+#include "app/import_progress_display.h"
+
+#include "app/busy_scope.h"
+#include "app/progress_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+ImportProgressDisplay::ImportProgressDisplay(TProgressDialog& dialog, std::string fileName,
+                                             BusyScope* busy, std::chrono::milliseconds showAfter)
+    : m_dialog(dialog)
+    , m_fileName(std::move(fileName))
+    , m_busy(busy)
+    , m_showAfter(showAfter)
+    , m_throttle(std::chrono::milliseconds(dialog.interval()))
+    , m_start(EventThrottle::Clock::now()) {}
+
+ImportProgressDisplay::~ImportProgressDisplay() {
+    finish();
+}
+
+bool ImportProgressDisplay::report(std::uint64_t bytesRead, std::uint64_t fileSize) {
+    if (m_cancelled)
+        return false;
+    if (!m_throttle.due())
+        return true;
+    if (!m_shown) {
+        if (EventThrottle::Clock::now() - m_start < m_showAfter)
+            return true;
+        const std::string name = std::filesystem::path(m_fileName).filename().string();
+        m_dialog.setCaption("Importing " + name + "...");
+        m_dialog.setText({});
+        m_dialog.setMin(0);
+        m_dialog.setMax(1000);
+        m_dialog.setPosition(0);
+        m_dialog.show();
+        m_shown = true;
+        if (m_busy)
+            m_busy->setAllowed(m_dialog.window());
+    }
+    // The bar counts thousandths, so any file size fits the dialog's range.
+    const std::uint64_t done = std::min(bytesRead, fileSize);
+    const double fraction = fileSize ? double(done) / double(fileSize) : 1.0;
+    m_dialog.setPosition(std::uint32_t(std::lround(fraction * 1000.0)));
+    char text[64];
+    std::snprintf(text, sizeof text, "Importing (%d%% finished)",
+                  int(std::lround(fraction * 100.0)));
+    m_dialog.setText(text);
+    m_dialog.refresh();
+    if (m_dialog.cancelled())
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
+void ImportProgressDisplay::finish() {
+    if (m_shown && m_dialog.isShown())
+        m_dialog.hide();
+    m_shown = false;
+    if (m_busy)
+        m_busy->setAllowed(nullptr);
+}
