@@ -3,7 +3,7 @@
 #include <array>
 
 std::span<const FuzzEntry> fuzzEntries() {
-    static constexpr std::array<FuzzEntry, 8> kEntries = {{
+    static constexpr std::array<FuzzEntry, 10> kEntries = {{
         {"trelm_line", fuzzTrelmLine},
         {"price_list_import", fuzzPriceListImport},
         {"csv_line", fuzzCsvLine},
@@ -12,6 +12,8 @@ std::span<const FuzzEntry> fuzzEntries() {
         {"sort", fuzzSort},
         {"cell_address", fuzzCellAddress},
         {"exported_cell_address", fuzzExportedCellAddress},
+        {"csv_export", fuzzCsvExport},
+        {"xml_export", fuzzXmlExport},
     }};
     return kEntries;
 }
