@@ -3,7 +3,7 @@
 #include <array>
 
 std::span<const FuzzEntry> fuzzEntries() {
-    static constexpr std::array<FuzzEntry, 9> kEntries = {{
+    static constexpr std::array<FuzzEntry, 11> kEntries = {{
         {"trelm_line", fuzzTrelmLine},
         {"price_list_import", fuzzPriceListImport},
         {"csv_line", fuzzCsvLine},
@@ -13,6 +13,8 @@ std::span<const FuzzEntry> fuzzEntries() {
         {"cell_address", fuzzCellAddress},
         {"exported_cell_address", fuzzExportedCellAddress},
         {"export_target", fuzzExportTarget},
+        {"csv_export", fuzzCsvExport},
+        {"xml_export", fuzzXmlExport},
     }};
     return kEntries;
 }

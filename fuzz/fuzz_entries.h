@@ -83,6 +83,17 @@ void fuzzExportedCellAddress(const std::uint8_t* data, std::size_t size);
 // leaves no stand-in behind.
 void fuzzExportTarget(const std::uint8_t* data, std::size_t size);
 
+// Byte 0: separator (mod 5) and title line (bit 7); the rest gives the cells
+// of a three-column text grid, each a length byte (mod 61) and its bytes. The
+// CSV export's file, parsed back by an RFC 4180 reader, gives the titles and
+// every row's texts.
+void fuzzCsvExport(const std::uint8_t* data, std::size_t size);
+
+// The same input layout. The XML export's packet is well-formed for expat,
+// and the ROW attributes read back as the grid's texts (Windows-1252 decoded,
+// a control byte XML cannot carry as U+FFFD).
+void fuzzXmlExport(const std::uint8_t* data, std::size_t size);
+
 struct FuzzEntry {
     const char* name; // the target's name: fuzz/corpus/<name>/, fuzz_<name>
     FuzzEntryFunction run;

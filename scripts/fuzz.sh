@@ -6,7 +6,7 @@
 #
 # SECONDS per target (default 60); TARGETs by name (default all: trelm_line
 # price_list_import csv_line working_file cell_text sort cell_address
-# exported_cell_address export_target).
+# exported_cell_address export_target csv_export xml_export).
 # Each target starts from its seeds in fuzz/corpus/<target>/; inputs that add
 # coverage collect in build-fuzz/corpus/<target>/. An input that crashes,
 # breaks a property, leaks or hangs is written to fuzz/regressions/<target>/,
@@ -21,7 +21,7 @@ RUN_SECONDS="${1:-60}"
 shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(trelm_line price_list_import csv_line working_file cell_text sort cell_address exported_cell_address export_target)
+  TARGETS=(trelm_line price_list_import csv_line working_file cell_text sort cell_address exported_cell_address export_target csv_export xml_export)
 fi
 
 BUILD="$ROOT/build-fuzz"

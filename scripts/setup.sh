@@ -8,10 +8,25 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libxlsxwriter-dev libzip-dev zlib1g-dev libgtest-dev
   clang libclang-rt-14-dev
-  python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales
+  python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales libexpat1-dev
   xvfb xauth openbox xdotool x11-utils
   "$@"
 )
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The locales the tests compare the window and the batch mode in (date, time
+# and number patterns of the C library); compiled once from the package
+# `locales`.
+ensure_locales() {
+  for name in de_DE en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
+      echo "setup: compiling the locale ${name}.UTF-8"
+      $SUDO localedef -i "$name" -f UTF-8 "${name}.UTF-8"
+    fi
+  done
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,12 +35,12 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  ensure_locales
   exit 0
 fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+ensure_locales

@@ -1,6 +1,7 @@
 #include "app/locale_settings.h"
 
 #include "app/codepage.h"
+#include "cli/date_time_locale.h"
 
 #include <QLocale>
 #include <array>
@@ -72,6 +73,10 @@ FormatSettings formatSettingsFromLocale(const QLocale& locale) {
     FormatSettings settings;
     if (locale.language() == QLocale::C)
         return settings;
+    // The date and time patterns come from the C library's data for the
+    // locale's name, as the batch mode reads them: Qt's own short formats
+    // differ from it (two-digit years, a time zone in the long time).
+    setDateTimePatternsFromLocaleName(settings, locale.name().toStdString());
 
     settings.decimalSeparator = singleByte(locale.decimalPoint(), '.');
     const QString group = locale.groupSeparator();

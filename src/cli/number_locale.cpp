@@ -1,5 +1,7 @@
 #include "cli/number_locale.h"
 
+#include "cli/date_time_locale.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -32,11 +34,13 @@ FormatSettings formatSettingsFromLocaleTexts(std::string_view decimal, std::stri
 }
 
 FormatSettings formatSettingsFromEnvironment() {
+    FormatSettings settings;
     const locale_t locale = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr))
-        return FormatSettings();
-    const FormatSettings settings = formatSettingsFromLocaleTexts(
-        ::nl_langinfo_l(RADIXCHAR, locale), ::nl_langinfo_l(THOUSEP, locale));
-    ::freelocale(locale);
+    if (locale != static_cast<locale_t>(nullptr)) {
+        settings = formatSettingsFromLocaleTexts(::nl_langinfo_l(RADIXCHAR, locale),
+                                                 ::nl_langinfo_l(THOUSEP, locale));
+        ::freelocale(locale);
+    }
+    setDateTimePatternsFromEnvironment(settings);
     return settings;
 }

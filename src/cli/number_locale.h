@@ -14,9 +14,10 @@
 // process's global locale stays "C", so no formatting or parsing of the
 // program or its libraries changes behind its back.
 
-// FormatSettings with the separators of the environment's numeric locale;
-// the defaults of FormatSettings when the locale is "C"/"POSIX" or is not
-// installed on the machine.
+// FormatSettings with the separators of the environment's numeric locale
+// (the defaults of FormatSettings when the locale is "C"/"POSIX" or is not
+// installed on the machine) and the date and time patterns of its LC_TIME
+// (cli/date_time_locale.h).
 FormatSettings formatSettingsFromEnvironment();
 
 // FormatSettings with the separators given as the locale's texts (UTF-8 or

@@ -169,6 +169,48 @@ TEST_F(BatchMode, PricesFollowTheDecimalSeparatorOfTheLocale) {
               (std::vector<std::string>{"12.5", "19.99"}));
 }
 
+// The date line of a Word export was always ISO: the batch mode did not take
+// the date and time patterns from the locale (a German user expects
+// 14.12.2026 15:49:10). Both Word formats are read for the line.
+TEST_F(BatchMode, WordDateLineFollowsTheLocale) {
+    if (!fs::exists("/usr/share/i18n/locales/de_DE"))
+        GTEST_SKIP() << "the locale sources (Debian package locales) are not installed";
+    if (::access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    const std::string locales = commaLocaleDir();
+    ASSERT_FALSE(locales.empty()) << "localedef could not build de_DE.UTF-8";
+    writeFile(file("list.txt"), priceList(threeArticles()));
+    // The "Date ..." texts of a .docx (in word/document.xml) or an RTF file.
+    const std::string script =
+        "import re, sys, zipfile\n"
+        "path = sys.argv[1]\n"
+        "if path.endswith('.docx'):\n"
+        "    text = zipfile.ZipFile(path).read('word/document.xml').decode('utf-8')\n"
+        "else:\n"
+        "    text = open(path, 'rb').read().decode('latin-1')\n"
+        "for m in re.findall(r'Date [^<\\\\}]*', text):\n"
+        "    print(m.strip())\n";
+    for (const char* name : {"out.docx", "out.doc"}) {
+        SCOPED_TRACE(name);
+        const ProgramResult german =
+            run({"--export", name, "list.txt"}, {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"});
+        ASSERT_EQ(german.exitCode, 0) << german.err;
+        const ProgramResult line = runProgram({"/usr/bin/python3", "-c", script, file(name)});
+        ASSERT_EQ(line.exitCode, 0) << line.err;
+        // One line: "Date dd.mm.yyyy hh:mm:ss".
+        const std::string& out = line.out;
+        ASSERT_EQ(out.size(), 25u) << out;
+        EXPECT_EQ(out.substr(0, 5), "Date ");
+        for (std::size_t i = 5; i < 24; ++i) {
+            const char want = (i == 7 || i == 10) ? '.' : i == 15 ? ' ' : (i == 18 || i == 21) ? ':' : 'd';
+            if (want == 'd')
+                EXPECT_TRUE(out[i] >= '0' && out[i] <= '9') << out;
+            else
+                EXPECT_EQ(out[i], want) << out;
+        }
+    }
+}
+
 TEST_F(BatchMode, TouchesNoWorkingFile) {
     writeFile(file("list.txt"), priceList(threeArticles()));
     const fs::path besideProgram = fs::path(TRELM_VIEWER_PATH).parent_path() / "TD.csv";

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr std::string_view kEscapedUnderscore = "_x005F_";
+constexpr std::string_view kEscapedCr = "_x000D_";
 // '_', 'x' or 'X', four hexadecimal digits, '_'.
 constexpr std::size_t kSequenceLength = 7;
 
@@ -24,17 +25,20 @@ bool escapeSequenceAt(std::string_view text, std::size_t i) {
 
 } // namespace
 
-void escapeXlsxLiteralEscapes(std::string& utf8) {
-    // Almost every text has no underscore: look for one before copying.
+void escapeXlsxText(std::string& utf8) {
+    // Almost every text has neither an underscore nor a CR: look for one
+    // that needs escaping before copying.
     const std::string_view text = utf8;
-    std::size_t i = text.find('_');
-    while (i != std::string_view::npos && !escapeSequenceAt(text, i))
-        i = text.find('_', i + 1);
+    std::size_t i = text.find_first_of("_\r");
+    while (i != std::string_view::npos && text[i] == '_' && !escapeSequenceAt(text, i))
+        i = text.find_first_of("_\r", i + 1);
     if (i == std::string_view::npos)
         return;
     std::string escaped(text.substr(0, i));
     for (; i < text.size(); ++i) {
-        if (escapeSequenceAt(text, i))
+        if (text[i] == '\r')
+            escaped += kEscapedCr;
+        else if (escapeSequenceAt(text, i))
             escaped += kEscapedUnderscore;
         else
             escaped += text[i];

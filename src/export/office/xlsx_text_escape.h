@@ -15,8 +15,12 @@
 //   _X0041_         _x005F_X0041_              (either case of x and digits)
 //   _x004G_, _x41_  unchanged                  (no escape sequence)
 //
-// Control characters are escaped by libxlsxwriter itself after this step
-// (0x01 as _x0001_); it does not escape literal sequences.
+//   a CR            _x000D_                    (written raw, an XML parser
+//                                              reads it as LF)
+//
+// The other control characters are escaped by libxlsxwriter itself after
+// this step (0x01 as _x0001_); it escapes neither literal sequences nor CR.
 
-// Escapes, in place, the underscore that opens every _xHHHH_ in utf8.
-void escapeXlsxLiteralEscapes(std::string& utf8);
+// Escapes, in place, the underscore that opens every _xHHHH_ in utf8, and
+// every CR.
+void escapeXlsxText(std::string& utf8);

@@ -66,7 +66,7 @@ int XlsxWorkbook::writeCell(const SpreadsheetCellView& cell) {
         return worksheet_write_number(m_sheet, row, column, cell.number, nullptr);
     case SpreadsheetCellKind::String:
         windows1252::toUtf8(cell.text, m_utf8);
-        escapeXlsxLiteralEscapes(m_utf8);
+        escapeXlsxText(m_utf8);
         return worksheet_write_string(m_sheet, row, column, m_utf8.c_str(), nullptr);
     }
     return LXW_NO_ERROR;

@@ -26,13 +26,15 @@ const EscapeCase kEscapeCases[] = {
     {"TooShort", "_x041_", "_x041_"},
     {"CutAtTheEnd", "ab_x0041", "ab_x0041"},
     {"OtherLetter", "_y0041_", "_y0041_"},
+    {"CarriageReturn", "a\r\nb\r", "a_x000D_\nb_x000D_"},
+    {"CarriageReturnNextToSequence", "\r_x0041_", "_x000D__x005F_x0041_"},
 };
 
 class XlsxTextEscapeTest : public testing::TestWithParam<EscapeCase> {};
 
 TEST_P(XlsxTextEscapeTest, EscapesTheUnderscoreOfEverySequence) {
     std::string text = GetParam().text;
-    escapeXlsxLiteralEscapes(text);
+    escapeXlsxText(text);
     EXPECT_EQ(text, GetParam().written);
 }
 
@@ -56,7 +58,7 @@ TEST(XlsxTextEscapeReadBack, TextsHoldingEscapeSequencesReadBackAsWritten) {
         GTEST_SKIP() << missing;
     const std::string texts[] = {
         "_x0041_", "Art _x0041_x0042_ Nr", "_X004F_", "_x005F_", "\x80 \x84x\x93 \x96",
-        "tab\there", "two\nlines", std::string("ctl\x01") + "x", "\x9D_x0041_\xE4",
+        "tab\there", "two\nlines", "cr\r\nlf", std::string("ctl\x01") + "x", "\x9D_x0041_\xE4",
     };
     SpreadsheetWorkbook workbook;
     std::string expected;
