@@ -1,7 +1,9 @@
 #include "table/sort_order.h"
 
+#include "base/ascii_text.h"
+
 #include "table/csv_error.h"
-#include "table/large_block.h"
+#include "base/large_block.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,19 +18,10 @@ namespace {
 
 constexpr double kNumberTolerance = 0.02;
 
+// The order of texts folds a-z to A-Z (so that "_" sorts after the letters
+// in both cases): asciiUpper, not a lower-case fold.
 inline unsigned char foldByte(unsigned char ch, bool caseInsensitive) {
-    return caseInsensitive && ch >= 'a' && ch <= 'z' ? static_cast<unsigned char>(ch - 32) : ch;
-}
-
-bool equalNamesIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldByte(static_cast<unsigned char>(a[i]), true) !=
-            foldByte(static_cast<unsigned char>(b[i]), true))
-            return false;
-    }
-    return true;
+    return caseInsensitive ? asciiUpper(ch) : ch;
 }
 
 inline int compareNumbers(double a, double b) {
@@ -255,7 +248,7 @@ std::vector<SortListEntry> parseSortList(std::string_view fieldList, bool ascend
         }
         const auto found =
             std::find_if(columnNames.begin(), columnNames.end(), [&](const std::string& column) {
-                return equalNamesIgnoreCase(column, name);
+                return equalsIgnoreCase(column, name);
             });
         if (found == columnNames.end())
             throw ECsvDataSetError(
