@@ -6,8 +6,10 @@
 
 // The 8-bit code page of the table's texts: Windows-1252.
 //
-// Cell texts are bytes and stay bytes in the core; the window decodes them
-// here, and only here, for display. Bytes 0x00..0x7F are ASCII, 0xA0..0xFF
+// Cell texts are bytes and stay bytes in the table; the window decodes them
+// here for display and encodes typed text back. The document writers that
+// need Unicode (.xlsx, .docx, RTF escapes) decode the same code page with
+// base/windows1252.h. Bytes 0x00..0x7F are ASCII, 0xA0..0xFF
 // are Latin-1, and 0x80..0x9F hold the Windows additions (0x80 the euro sign,
 // 0x8A S with caron, 0x93/0x94 curly quotes, ...). The five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) decode to the

@@ -31,8 +31,11 @@ int main(int argc, char** argv) {
     // The Word and Excel exports' servers, for the window's whole life.
     AutomationRegistry documentServers = builtInServerRegistry();
 
+    // Held until the window is gone: a second window works on its own file.
+    const WorkingFileLock workingFileLock = WorkingFileLock::acquire(defaultWorkingFilePath());
     MainWindowServices services;
-    services.workingFilePath = defaultWorkingFilePath();
+    services.workingFilePath = workingFileLock.path();
+    services.workingFileNote = workingFileNote(workingFileLock);
     for (int i = 1; i < argc; ++i)
         services.arguments.emplace_back(argv[i]);
     services.exportClasses = programExportClasses(documentServers);

@@ -186,6 +186,9 @@ void TFORM_TRELMIMPORT::buildStatusBar() {
     m_panels[0]->setFixedWidth(kStatusPanel0Width);
     bar->addWidget(m_panels[0]);
     bar->addWidget(m_panels[1], 1);
+    if (!m_services.workingFileNote.empty())
+        bar->addPermanentWidget(
+            new QLabel(QString::fromStdString(m_services.workingFileNote), bar));
 }
 
 void TFORM_TRELMIMPORT::showAbout() {

@@ -33,6 +33,8 @@ class WorkingFileErrorDialog;
 struct MainWindowServices {
     // The table's working file (see working_file_location.h).
     std::string workingFilePath;
+    // Shown in the status bar when not empty (see workingFileNote()).
+    std::string workingFileNote;
     // The command line after the program's name: files to import.
     std::vector<std::string> arguments;
     FileDialogs* fileDialogs = nullptr;

@@ -55,3 +55,13 @@ std::string defaultWorkingFilePath() {
     return workingFilePath(executableDirectory(), environment("XDG_DATA_HOME"),
                            environment("HOME"));
 }
+
+std::string workingFileNote(const WorkingFileLock& lock) {
+    if (!lock.held() || lock.number() <= 1)
+        return {};
+    const auto nameOf = [](const std::string& path) {
+        return fs::path(path).filename().string();
+    };
+    return "Another window uses " + nameOf(lock.requestedPath()) +
+           ": this window works on " + nameOf(lock.path());
+}

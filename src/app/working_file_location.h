@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/working_file_lock.h"
+
 #include <string>
 
 // Where the table's working file "TD.csv" lives.
@@ -23,3 +25,9 @@ std::string workingFilePath(const std::string& executableDir, const std::string&
 
 // workingFilePath() for this process and its environment.
 std::string defaultWorkingFilePath();
+
+// The status bar's note for a window whose working file is a numbered one,
+// because another window holds the lock of the first (see WorkingFileLock):
+// "Another window uses TD.csv: this window works on TD-2.csv". Empty for the
+// first working file, and for one used without a lock.
+std::string workingFileNote(const WorkingFileLock& lock);

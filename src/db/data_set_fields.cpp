@@ -1,7 +1,8 @@
 #include "data_set.h"
+
+#include "base/ascii_text.h"
 #include "db_error.h"
 
-#include <cctype>
 
 // Field objects of a dataset: persistent and default fields, binding them to
 // the field definitions when the dataset opens, and the calculated fields.
@@ -88,12 +89,7 @@ TField& TDataSet::addField(std::unique_ptr<TField> field) {
 
 TField* TDataSet::findField(const std::string& name) const {
     for (const auto& field : m_fields) {
-        const std::string& own = field->fieldName();
-        if (own.size() == name.size() &&
-            std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) ==
-                       std::toupper(static_cast<unsigned char>(b));
-            }))
+        if (equalsIgnoreCase(field->fieldName(), name))
             return field.get();
     }
     return nullptr;

@@ -1,11 +1,12 @@
 #include "field.h"
 
+#include "base/ascii_text.h"
+
 #include "data_set.h"
 #include "date_time.h"
 #include "db_error.h"
 #include "float_format.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -64,17 +65,6 @@ int32_t roundToInteger(double value) {
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
         raiseConvert(formatFloatGeneral(value, formatSettings().decimalSeparator), "integer value");
     return static_cast<int32_t>(r);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -440,9 +430,9 @@ void TBooleanField::setAsString(const std::string& text) {
     }
     // A leading part of "False" or "True" in any letter case: "f", "TR", "true".
     const std::string_view falseText = "False", trueText = "True";
-    if (equalsIgnoringCase(text, falseText.substr(0, text.size())))
+    if (equalsIgnoreCase(text, falseText.substr(0, text.size())))
         setAsBoolean(false);
-    else if (equalsIgnoringCase(text, trueText.substr(0, text.size())))
+    else if (equalsIgnoreCase(text, trueText.substr(0, text.size())))
         setAsBoolean(true);
     else
         raiseConvert(text, "boolean value");

@@ -1,23 +1,8 @@
 #include "field_defs.h"
 
+#include "base/ascii_text.h"
+
 #include "db_error.h"
-
-#include <cctype>
-
-namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TFieldDef& TFieldDefs::add(const std::string& name, TFieldType dataType, int size, bool required) {
     if (find(name))
@@ -34,7 +19,7 @@ void TFieldDefs::clear() {
 
 const TFieldDef* TFieldDefs::find(const std::string& name) const {
     for (const auto& item : m_items) {
-        if (sameName(item->name(), name))
+        if (equalsIgnoreCase(item->name(), name))
             return item.get();
     }
     return nullptr;

@@ -1,5 +1,7 @@
 #include "float_format.h"
 
+#include "base/ascii_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,14 +37,6 @@ DecimalDigits decimalDigits(double value, int precision) {
     while (result.digits.size() > 1 && result.digits.back() == '0')
         result.digits.pop_back();
     return result;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool isDigit(char c) {

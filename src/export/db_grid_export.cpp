@@ -1,5 +1,6 @@
 #include "export/db_grid_export.h"
 
+#include "db/controls_disabled.h"
 #include "db/data_set.h"
 #include "db/field.h"
 #include "db/format_settings.h"
@@ -146,7 +147,7 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
     const auto count = static_cast<std::uint32_t>(table.recordCount());
     reportProgress(0, count, 0, m_caption);
 
-    table.disableControls();
+    ControlsDisabled controls(table);
     TBookmark bookmark;
     std::exception_ptr error;
     try {
@@ -195,7 +196,7 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
         }
     }
     table.freeBookmark(bookmark);
-    table.enableControls();
+    controls.enable();
     if (error)
         std::rethrow_exception(error);
 }

@@ -1,10 +1,11 @@
 #include "db_grid.h"
 
+#include "base/ascii_text.h"
+
 #include "db/data_set.h"
 #include "db/data_source.h"
 
 #include <algorithm>
-#include <strings.h>
 
 int TColumn::index() const
 {
@@ -95,7 +96,7 @@ void TDBGrid::moveColumn(int from, int to)
 TColumn* TDBGrid::columnByFieldName(const std::string& fieldName) const
 {
     for (const auto& c : m_columns)
-        if (strcasecmp(c->fieldName().c_str(), fieldName.c_str()) == 0)
+        if (equalsIgnoreCase(c->fieldName(), fieldName))
             return c.get();
     return nullptr;
 }

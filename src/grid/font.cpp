@@ -1,7 +1,8 @@
 #include "font.h"
 
+#include "base/ascii_text.h"
+
 #include <cmath>
-#include <strings.h>
 
 int TFont::pointsFromPixels(int pixels)
 {
@@ -29,7 +30,7 @@ std::string resolveFontName(const std::string& name)
         {"MS Shell Dlg 2", "Tahoma"},
     };
     for (const Substitute& s : Table)
-        if (strcasecmp(name.c_str(), s.name) == 0)
+        if (equalsIgnoreCase(name, s.name))
             return s.family;
     return name;
 }

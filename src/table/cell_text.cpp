@@ -1,5 +1,7 @@
 #include "table/cell_text.h"
 
+#include "base/ascii_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,17 +14,6 @@ constexpr double kSecondsPerDay = 86'400.0;
 
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view upper) {
-    if (a.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char ch = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-        if (ch != upper[i])
-            return false;
-    }
-    return true;
 }
 
 // The texts floatToCellText writes for the values that are no numbers.

@@ -6,7 +6,7 @@
 #include "table/csv_row.h"
 #include "table/csv_row_formatter.h"
 #include "table/field_def_grammar.h"
-#include "table/large_block.h"
+#include "base/large_block.h"
 #include "table/sort_order.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "table/csv_row.h"
 
+#include "base/ascii_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -22,17 +24,6 @@ static_assert(sizeof(CsvRow) <= 16, "a row is a pointer and two 32-bit numbers")
 
 namespace {
 
-bool isBlank(char ch) {
-    return ch == ' ' || ch == '\t';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "table/csv_row_arena.h"
 
-#include "table/large_block.h"
+#include "base/large_block.h"
 
 #include <algorithm>
 #include <new>

@@ -1,19 +1,13 @@
 #include "table/field_def_grammar.h"
 
+#include "base/ascii_text.h"
+
 #include "table/csv_error.h"
 #include "table/csv_line.h"
 
 #include <charconv>
 
 namespace {
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The size of a string column: the text after '$' (first 80 characters) as an
 // integer; anything else, and a size below 1, gives 80.

@@ -1,7 +1,9 @@
 #include "table/sort_order.h"
 
+#include "base/ascii_text.h"
+
 #include "table/csv_error.h"
-#include "table/large_block.h"
+#include "base/large_block.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,19 +18,10 @@ namespace {
 
 constexpr double kNumberTolerance = 0.02;
 
+// The order of texts folds a-z to A-Z (so that "_" sorts after the letters
+// in both cases): asciiUpper, not a lower-case fold.
 inline unsigned char foldByte(unsigned char ch, bool caseInsensitive) {
-    return caseInsensitive && ch >= 'a' && ch <= 'z' ? static_cast<unsigned char>(ch - 32) : ch;
-}
-
-bool equalNamesIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldByte(static_cast<unsigned char>(a[i]), true) !=
-            foldByte(static_cast<unsigned char>(b[i]), true))
-            return false;
-    }
-    return true;
+    return caseInsensitive ? asciiUpper(ch) : ch;
 }
 
 inline int compareNumbers(double a, double b) {
@@ -255,7 +248,7 @@ std::vector<SortListEntry> parseSortList(std::string_view fieldList, bool ascend
         }
         const auto found =
             std::find_if(columnNames.begin(), columnNames.end(), [&](const std::string& column) {
-                return equalNamesIgnoreCase(column, name);
+                return equalsIgnoreCase(column, name);
             });
         if (found == columnNames.end())
             throw ECsvDataSetError(
@@ -338,102 +331,132 @@ void SortScratch::release() noexcept {
     m_size = 0;
 }
 
-void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
-              SortScratch* scratch) {
-    const std::size_t count = rows.size();
-    if (count < 2 || columns.empty())
-        return;
-    SortScratch ownScratch;
-    if (!scratch)
-        scratch = &ownScratch;
+namespace {
 
-    // Each item holds the keys of all sort columns side by side, so that a
-    // comparison and a swap touch one place; the row index rides in the keys.
-    const std::size_t stride = columns.size();
-    // The scratch holds the rows in their new order, then the keys (so that
-    // a sort by more columns than the last one touches only new pages at the
-    // end). Every key is written below before it is read.
-    static_assert(alignof(CsvRow) >= alignof(Key) && sizeof(CsvRow) % alignof(Key) == 0);
-    static_assert(sizeof(Key) % alignof(Key) == 0);
+// The scratch of one sort: the rows in their new order first, then the keys
+// (so that a sort by more columns than the last one touches only new pages
+// at the end). Both point into the same block.
+struct SortSpace {
+    CsvRow* ordered; // room for `count` rows, not yet constructed
+    Key* keys;       // room for `count` items of `stride` keys each
+};
+
+static_assert(alignof(CsvRow) >= alignof(Key) && sizeof(CsvRow) % alignof(Key) == 0);
+static_assert(sizeof(Key) % alignof(Key) == 0);
+
+// Lays the sort's memory out in `scratch`. `keep`: the scratch is kept for
+// later sorts, so it reserves room for a sort by a few more columns.
+SortSpace layOutScratch(SortScratch& scratch, std::size_t count, std::size_t stride, bool keep) {
     constexpr std::size_t kLikelyColumns = 4;
     const std::size_t rowBytes = count * sizeof(CsvRow);
-    // A scratch of this sort's own is not kept: no room for later sorts.
-    const std::size_t likelyBytes =
-        scratch == &ownScratch ? 0 : rowBytes + count * kLikelyColumns * sizeof(Key);
+    const std::size_t likelyBytes = keep ? rowBytes + count * kLikelyColumns * sizeof(Key) : 0;
     auto* memory = static_cast<unsigned char*>(
-        scratch->room(rowBytes + count * stride * sizeof(Key), likelyBytes));
-    Key* data = reinterpret_cast<Key*>(memory + rowBytes);
+        scratch.room(rowBytes + count * stride * sizeof(Key), likelyBytes));
+    return {reinterpret_cast<CsvRow*>(memory), reinterpret_cast<Key*>(memory + rowBytes)};
+}
+
+// Writes the keys of every row: item r holds the keys of all sort columns of
+// row r side by side, so that a comparison and a swap touch one place; the
+// row index rides in the keys.
+void buildKeys(std::span<const CsvRow> rows, std::span<const SortColumn> columns,
+               bool caseInsensitive, Key* keys) {
+    const std::size_t stride = columns.size();
     constexpr std::size_t kPrefetchDistance = 48;
-    for (std::size_t r = 0; r < count; ++r) {
-        if (r + kPrefetchDistance < count)
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r + kPrefetchDistance < rows.size())
             rows[r + kPrefetchDistance].prefetch();
         const auto row = static_cast<std::uint32_t>(r);
         for (std::size_t c = 0; c < stride; ++c) {
             const SortColumn& column = columns[c];
-            data[r * stride + c] = makeKey(rows[r].getCell(column.cellPosition), column.isNumber,
+            keys[r * stride + c] = makeKey(rows[r].getCell(column.cellPosition), column.isNumber,
                                            caseInsensitive, row);
         }
     }
+}
 
-    const CsvRow* rowData = rows.data();
-    if (stride == 1) {
-        const SortColumn column = columns.front();
-        const int direction = column.descending ? -1 : 1;
-        middlePivotQuicksort(
-            0, static_cast<std::ptrdiff_t>(count) - 1, [data](std::ptrdiff_t i) { return data[i]; },
-            [data, direction, column, caseInsensitive, rowData](std::ptrdiff_t i,
-                                                               const Key& pivot) {
-                return direction * compareKeys(data[i], pivot, column.isNumber, caseInsensitive,
-                                               rowData, column.cellPosition);
-            },
-            [data](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(data[i], data[j]); });
-    } else {
-        // The pivot is used only while its pass partitions, before any nested
-        // pass starts, so one buffer serves every pass.
-        std::vector<Key> pivotKeys(stride);
-        Key* pivot = pivotKeys.data();
-        const SortColumn* cols = columns.data();
-        const SortColumn head = columns.front();
-        const int headDirection = head.descending ? -1 : 1;
-        middlePivotQuicksort(
-            0, static_cast<std::ptrdiff_t>(count) - 1,
-            [data, stride, pivot](std::ptrdiff_t i) {
-                std::copy_n(data + i * stride, stride, pivot);
-                return static_cast<const Key*>(pivot);
-            },
-            [data, stride, cols, head, headDirection, caseInsensitive,
-             rowData](std::ptrdiff_t i,
-                                                                       const Key* p) {
-                const Key* item = data + i * stride;
-                int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rowData,
-                                         head.cellPosition);
+// Sorts items of one key each: the common case, without the column loop.
+void sortItemsByOneColumn(Key* keys, std::size_t count, const SortColumn column,
+                          bool caseInsensitive, const CsvRow* rows) {
+    const int direction = column.descending ? -1 : 1;
+    middlePivotQuicksort(
+        0, static_cast<std::ptrdiff_t>(count) - 1, [keys](std::ptrdiff_t i) { return keys[i]; },
+        [keys, direction, column, caseInsensitive, rows](std::ptrdiff_t i, const Key& pivot) {
+            return direction * compareKeys(keys[i], pivot, column.isNumber, caseInsensitive, rows,
+                                           column.cellPosition);
+        },
+        [keys](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(keys[i], keys[j]); });
+}
+
+// Sorts items of columns.size() keys each: the first column that differs
+// decides.
+void sortItemsByColumns(Key* keys, std::size_t count, std::span<const SortColumn> columns,
+                        bool caseInsensitive, const CsvRow* rows) {
+    const std::size_t stride = columns.size();
+    // The pivot is used only while its pass partitions, before any nested
+    // pass starts, so one buffer serves every pass.
+    std::vector<Key> pivotKeys(stride);
+    Key* pivot = pivotKeys.data();
+    const SortColumn* cols = columns.data();
+    const SortColumn head = columns.front();
+    const int headDirection = head.descending ? -1 : 1;
+    middlePivotQuicksort(
+        0, static_cast<std::ptrdiff_t>(count) - 1,
+        [keys, stride, pivot](std::ptrdiff_t i) {
+            std::copy_n(keys + i * stride, stride, pivot);
+            return static_cast<const Key*>(pivot);
+        },
+        [keys, stride, cols, head, headDirection, caseInsensitive, rows](std::ptrdiff_t i,
+                                                                          const Key* p) {
+            const Key* item = keys + i * stride;
+            int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rows,
+                                     head.cellPosition);
+            if (result != 0)
+                return headDirection * result;
+            for (std::size_t c = 1; c < stride; ++c) {
+                result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive, rows,
+                                     cols[c].cellPosition);
                 if (result != 0)
-                    return headDirection * result;
-                for (std::size_t c = 1; c < stride; ++c) {
-                    result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive, rowData,
-                                         cols[c].cellPosition);
-                    if (result != 0)
-                        return cols[c].descending ? -result : result;
-                }
-                return 0;
-            },
-            [data, stride](std::ptrdiff_t i, std::ptrdiff_t j) {
-                std::swap_ranges(data + i * stride, data + (i + 1) * stride, data + j * stride);
-            });
-    }
+                    return cols[c].descending ? -result : result;
+            }
+            return 0;
+        },
+        [keys, stride](std::ptrdiff_t i, std::ptrdiff_t j) {
+            std::swap_ranges(keys + i * stride, keys + (i + 1) * stride, keys + j * stride);
+        });
+}
 
-    // Move the rows into their new order through a scratch array: the reads
-    // from the old positions are independent of each other, so the processor
-    // overlaps their cache misses.
+// Moves the rows into the order of the sorted items through `ordered`: the
+// reads from the old positions are independent of each other, so the
+// processor overlaps their cache misses.
+void applyOrder(std::span<CsvRow> rows, const Key* keys, std::size_t stride, CsvRow* ordered) {
+    const std::size_t count = rows.size();
     constexpr std::size_t kRowPrefetchDistance = 16;
-    CsvRow* ordered = reinterpret_cast<CsvRow*>(memory);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kRowPrefetchDistance < count)
-            __builtin_prefetch(&rows[data[(i + kRowPrefetchDistance) * stride].row]);
-        new (&ordered[i]) CsvRow(std::move(rows[data[i * stride].row]));
+            __builtin_prefetch(&rows[keys[(i + kRowPrefetchDistance) * stride].row]);
+        new (&ordered[i]) CsvRow(std::move(rows[keys[i * stride].row]));
     }
     for (std::size_t i = 0; i < count; ++i) {
         rows[i] = std::move(ordered[i]);
         ordered[i].~CsvRow();
     }
+}
+
+} // namespace
+
+void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
+              SortScratch* scratch) {
+    const std::size_t count = rows.size();
+    if (count < 2 || columns.empty())
+        return;
+    // A scratch of this sort's own is not kept: no room for later sorts.
+    SortScratch ownScratch;
+    const SortSpace space =
+        layOutScratch(scratch ? *scratch : ownScratch, count, columns.size(), scratch != nullptr);
+    buildKeys(rows, columns, caseInsensitive, space.keys);
+    if (columns.size() == 1)
+        sortItemsByOneColumn(space.keys, count, columns.front(), caseInsensitive, rows.data());
+    else
+        sortItemsByColumns(space.keys, count, columns, caseInsensitive, rows.data());
+    applyOrder(rows, space.keys, columns.size(), space.ordered);
 }

@@ -156,3 +156,18 @@ TEST(LocaleSettingsC, TheCLocaleKeepsTheDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorkingFileLocation, SecondWindowIsToldItWorksOnANumberedFile) {
+    const std::string path = (m_root / "TD.csv").string();
+    const WorkingFileLock first = WorkingFileLock::acquire(path);
+    const WorkingFileLock second = WorkingFileLock::acquire(path);
+    EXPECT_EQ(workingFileNote(first), "");
+    EXPECT_EQ(second.path(), (m_root / "TD-2.csv").string());
+    EXPECT_EQ(workingFileNote(second), "Another window uses TD.csv: this window works on TD-2.csv");
+    // Without a lock to be had there is nothing to tell.
+    EXPECT_EQ(workingFileNote(WorkingFileLock::acquire((m_root / "gone/TD.csv").string())), "");
+}
+
+} // namespace

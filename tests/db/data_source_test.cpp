@@ -1,3 +1,4 @@
+#include "db/controls_disabled.h"
 #include "db/data_source.h"
 #include "fake_data_set.h"
 
@@ -117,6 +118,47 @@ TEST_F(DataSourceTest, DisabledControlsHearNothingAndOneChangeAtTheEnd) {
     EXPECT_EQ(recorder.stateChanges, stateBefore); // browse before and after
     EXPECT_EQ(ds.recordCount(), 103);
 }
+
+struct GuardCase {
+    const char* name;
+    bool throws;        // an exception leaves the guarded scope
+    bool enableEarly;   // enable() is called inside the scope
+};
+
+class ControlsDisabledGuard : public DataSourceTest,
+                              public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(ControlsDisabledGuard, EnablesOnceHoweverTheScopeEnds) {
+    const GuardCase& c = GetParam();
+    ds.open();
+    const int before = recorder.dataChanges;
+    ds.disableControls(); // an outer pair: the guard must undo only its own
+    try {
+        ControlsDisabled controls(ds);
+        ds.append();
+        ds.fieldByName("ID").setAsInteger(7);
+        ds.post();
+        if (c.enableEarly) {
+            controls.enable();
+            EXPECT_TRUE(ds.controlsDisabled()) << "the outer disable was undone too";
+        }
+        if (c.throws)
+            throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(ds.controlsDisabled()) << "the guard enabled more than once";
+    EXPECT_EQ(recorder.dataChanges, before) << "notified while still disabled";
+    ds.enableControls();
+    EXPECT_FALSE(ds.controlsDisabled());
+    EXPECT_EQ(recorder.dataChanges, before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ControlsDisabledGuard,
+                         ::testing::Values(GuardCase{"ScopeEnds", false, false},
+                                           GuardCase{"ExceptionLeaves", true, false},
+                                           GuardCase{"EnabledEarly", false, true},
+                                           GuardCase{"EnabledEarlyThenException", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataSourceTest, EnableAfterAStateChangeReportsTheState) {
     ds.open();

@@ -1,5 +1,6 @@
 #include "export/automation/ole_variant.h"
 
+#include "base/ascii_text.h"
 #include "export/automation/automation_object.h"
 #include "export/automation/ole_error.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 [[noreturn]] void throwOverflow() {
     throw EOleError(systemMessage(OleCode::overflow), OleCode::overflow);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // A whole decimal number with '.' as the separator; nullopt-like false when

@@ -9,7 +9,7 @@ class SpreadsheetAtomicFile;
 // stream named "Workbook", as an .xls file needs.
 //
 // File layout (sector s starts at byte 512 * (s + 1); the header is sector -1):
-//   header     512 bytes, see writeHeader()
+//   header     512 bytes, see headerSector() in the .cpp
 //   sectors 0 .. n-1          the Workbook stream, contiguous
 //   sector  n                 the directory: Root Entry, "Workbook", 2 empty
 //   sectors n+1 .. n+f        the FAT (128 entries a sector)

@@ -1,4 +1,4 @@
-#include "table/large_block.h"
+#include "base/large_block.h"
 
 #include <cstdlib>
 #include <exception>

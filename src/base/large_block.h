@@ -4,7 +4,7 @@
 #include <future>
 #include <new>
 
-// Memory for the table's big arrays (row list, row blocks, sort keys).
+// Memory for big arrays (the table's row list, row blocks and sort keys).
 //
 // A block of 2 MiB or more is aligned to 2 MiB and advised for transparent
 // huge pages: the first touch of fresh memory then costs one page fault per
