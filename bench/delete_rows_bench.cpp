@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +25,14 @@ namespace {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time of this thread: on a shared, loaded machine the figure to
+// compare with the target; on an idle one it agrees with the wall clock.
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Fills `table` with `rows` generated articles through the import's road.
@@ -65,10 +74,13 @@ int main(int argc, char** argv) {
         fill(table, rows);
         table.last();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         table.deleteRows(indexes);
+        const double cpu = threadCpuSeconds() - cpuStart;
         const double seconds = secondsSince(start);
-        std::printf("deleteRows %-28s %d of %d rows: %.3f s, %d rows left (target < 0.5 s)\n",
-                    what, static_cast<int>(indexes.size()), rows, seconds, table.rowCount());
+        std::printf("deleteRows %-24s %d of %d rows: %.3f s wall, %.3f s cpu, %d rows left "
+                    "(target < 0.5 s)\n",
+                    what, static_cast<int>(indexes.size()), rows, seconds, cpu, table.rowCount());
     };
 
     std::vector<int> all(static_cast<std::size_t>(rows));
@@ -83,10 +95,10 @@ int main(int argc, char** argv) {
     measure("all rows, highest first", reversed);
 
     // One by one through the cursor, from the top: each delete moves every
-    // row behind it. A sample of 2,000, scaled to the whole selection.
+    // row behind it. A sample of 200 at the full size.
     table.clearTable();
     fill(table, rows);
-    constexpr int kSample = 2000;
+    constexpr int kSample = 200;
     table.disableControls();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kSample && table.rowCount() > 0; ++i) {
@@ -95,9 +107,9 @@ int main(int argc, char** argv) {
     }
     const double sample = secondsSince(start);
     table.enableControls();
-    std::printf("one by one through the cursor: %.3f s for %d rows, about %.1f s for all %d "
-                "(controls disabled)\n",
-                sample, kSample, sample / kSample * rows / 2, rows);
+    std::printf("one by one through the cursor, from the top: %.3f s for %d rows, %.2f ms a row "
+                "at %d rows (controls disabled)\n",
+                sample, kSample, sample * 1e3 / kSample, rows);
 
     table.close();
     std::error_code ignored;

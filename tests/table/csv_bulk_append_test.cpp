@@ -190,7 +190,8 @@ TEST_F(CsvBulkAppendTest, FieldsInAnotherOrderGoTheGeneralWay) {
 TEST_F(CsvBulkAppendTest, RowLaidOutAheadIsStoredOnlyWhileTheEscapesHold) {
     CsvBulkAppend rows(*m_bulk, fieldsOf(*m_bulk));
     const std::unique_ptr<CsvRowLayout> ahead = rows.layout();
-    const std::vector<CsvAppendValue> values = appendValues(article("q\\,", "1", "d", "1", null));
+    const Row article1 = article("q\\,", "1", "d", "1", null);
+    const std::vector<CsvAppendValue> values = appendValues(article1);
     CsvRowFormatter::Rows laidOut;
     ASSERT_TRUE(ahead->layOut(values, laidOut));
     const CsvRowFormatter::Row row = laidOut[0];
