@@ -5,7 +5,7 @@
 // system's reason, and leaves the old target as it was.
 
 #include "batch_mode_fixture.h"
-#include "price_list_generator.h"
+#include "cli/run_command_line.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +15,6 @@ namespace {
 
 using namespace clitest;
 
-constexpr int kFailure = 1;
 // 64 blocks of 512 bytes: 32 KB, far less than any export of the price list.
 constexpr int kFileSizeBlocks = 64;
 
@@ -54,7 +53,7 @@ protected:
 
 TEST_P(BatchModeFullDisk, PrintsExactlyOneLineWithTheReasonAndKeepsTheOldFile) {
     const ProgramResult result = runOnFullDisk({"--export", GetParam().target, "list.txt"});
-    expectOneErrorLine(result, kFailure, std::string("export to ") + GetParam().target);
+    expectOneErrorLine(result, kExitFailure, std::string("export to ") + GetParam().target);
     if (GetParam().namesTheReason) {
         EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
     }

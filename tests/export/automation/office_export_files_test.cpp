@@ -1,5 +1,5 @@
 // The Word and Excel exports end to end: the price-list grid through the
-// built-in document servers of the process's default registry into real
+// built-in document servers (a registry made by builtInServerRegistry()) into real
 // .docx, .doc, .xlsx and .xls files, read back by the system's Python
 // readers (python-docx, openpyxl, xlrd).
 
