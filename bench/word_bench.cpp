@@ -1,12 +1,14 @@
 // Benchmark of the built-in word processor's document: builds a price-list
 // table (100,000 rows x 13 columns by default) cell by cell as the Word
-// export does, writes it as .docx and as .doc (RTF) and prints the time of
-// each step, the file sizes and the memory held.
+// export does, lays its columns out, writes it as .docx and as .doc (RTF) and
+// prints the time of each step, the file sizes, the bytes a row and the
+// memory held.
 //
 // Usage: bench_worddoc [rows] [directory]   (default: 100000, a new
 // directory under $TMPDIR that is removed afterwards)
 
 #include "export/office/word_document.h"
+#include "export/office/word_table_layout.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
                 double(table.arenaBytes()) / (1 << 20));
     std::printf("  build model      %7.3f s   peak RSS %7.1f MiB\n", buildSeconds,
                 double(buildPeak) / 1024);
+
+    // The column widths: one pass over every cell, made by each writer.
+    start = Clock::now();
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    std::printf("  column widths    %7.3f s   (%s page)\n", secondsSince(start),
+                layout.page.landscape ? "landscape" : "portrait");
 
     int status = 0;
     for (const char* name : {"bench.docx", "bench.doc"}) {

@@ -41,7 +41,10 @@
 //   - Texts (font name, inserted text) are Windows-1252 bytes, stored as
 //     they come; the document writers decode them.
 //   - SaveAs writes by the file name's extension: ".docx" (any case) as
-//     Office Open XML, any other name as RTF. The file name is a native path
+//     Office Open XML, any other name as RTF. The table's look is the
+//     server's: column widths from the widest texts, and a table too wide
+//     for a portrait page printed on a landscape one (word_table_layout.h);
+//     PageSetup.Orientation reads back what was assigned. The file name is a native path
 //     and is used unchanged. A failed write leaves an existing file as it was
 //     and fails the call with the writer's message.
 //   - Close with SaveChanges -1 saves to the name of the last SaveAs first

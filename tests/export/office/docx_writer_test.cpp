@@ -1,6 +1,8 @@
 #include "export/office/docx_document_xml.h"
 #include "export/office/docx_writer.h"
 #include "export/office/word_document.h"
+#include "export/office/word_table_layout.h"
+#include "word_price_list_fixture.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +265,43 @@ TEST(DocxDocumentXmlTest, TitleRowRepeatsOnEveryPage) {
     ASSERT_NE(header, std::string::npos);
     EXPECT_EQ(xml.find("<w:tblHeader/>", header + 1), std::string::npos) << "title row only";
     EXPECT_LT(header, xml.find("NUMMER"));
+}
+
+// The column widths of word_table_layout.h reach the markup: the grid, the
+// table width, the cell margins, and the page the layout chose.
+TEST(DocxDocumentXmlTest, GridAndPageFollowTheLayout) {
+    const WordDocument document = wordPriceListDocument();
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const std::string xml = DocxDocumentXml::whole(document);
+    std::string grid = "<w:tblGrid>";
+    long long total = 0;
+    for (const int width : layout.tables.at(0).widths) {
+        grid += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
+        total += width;
+    }
+    grid += "</w:tblGrid>";
+    EXPECT_NE(xml.find(grid), std::string::npos) << xml.substr(0, 2000);
+    EXPECT_NE(xml.find("<w:tblW w:w=\"" + std::to_string(total) + "\" w:type=\"dxa\"/>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<w:left w:w=\"" + std::to_string(kWordCellPadding) + "\""),
+              std::string::npos);
+    EXPECT_NE(xml.find("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"),
+              std::string::npos)
+        << "13 columns at 12 pt turn the portrait page";
+    EXPECT_EQ(xml.find("<w:tblInd"), std::string::npos) << "the table fits between the margins";
+}
+
+TEST(DocxDocumentXmlTest, TableWiderThanThePageReachesIntoBothMargins) {
+    WordDocument document;
+    document.setFontSize(24);
+    WordTable& table = document.addTable(2, 13);
+    for (int column = 1; column <= 13; ++column)
+        table.insertAfter(2, column, "4006381333931");
+    const int indent = wordDocumentLayout(document).tables.at(0).indent;
+    ASSERT_LT(indent, 0);
+    EXPECT_NE(DocxDocumentXml::whole(document).find("<w:tblInd w:w=\"" + std::to_string(indent) +
+                                                    "\" w:type=\"dxa\"/>"),
+              std::string::npos);
 }
 
 struct LookCase {

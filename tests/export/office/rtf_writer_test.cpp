@@ -185,6 +185,22 @@ TEST(RtfWriterTest, TableRowFragment) {
         << "an empty paragraph ends the document after the table";
 }
 
+TEST(RtfWriterTest, WideTableTurnsThePageAndReachesIntoTheMargins) {
+    WordDocument document;
+    document.setFontSize(24);
+    WordTable& table = document.addTable(2, 13);
+    for (int column = 1; column <= 13; ++column)
+        table.insertAfter(2, column, "4006381333931");
+    const WordTableLayout layout = wordDocumentLayout(document).tables.at(0);
+    ASSERT_LT(layout.indent, 0);
+    const std::string rtf = rtfOf(document);
+    EXPECT_NE(rtf.find("\\paperw16838\\paperh11906"), std::string::npos);
+    EXPECT_NE(rtf.find("\\trleft" + std::to_string(layout.indent)), std::string::npos);
+    EXPECT_NE(rtf.find("\\cellx" + std::to_string(layout.indent + layout.widths[0])),
+              std::string::npos)
+        << "cell edges start at the table's left edge";
+}
+
 // Counts the occurrences of `what` in `text`.
 std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t count = 0;
