@@ -1,4 +1,4 @@
-#include "excel_sheet_limits.h"
+#include "export/automation/excel_sheet_limits.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "word_table_layout.h"
+#include "export/office/word_table_layout.h"
 
 #include <cstddef>
 #include <cstdint>

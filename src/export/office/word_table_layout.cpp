@@ -1,6 +1,6 @@
-#include "word_table_layout.h"
+#include "export/office/word_table_layout.h"
 
-#include "word_glyph_widths.h"
+#include "export/office/word_glyph_widths.h"
 
 #include <algorithm>
 #include <numeric>

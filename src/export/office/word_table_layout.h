@@ -1,7 +1,7 @@
 #pragma once
 
-#include "word_document.h"
-#include "word_document_look.h"
+#include "export/office/word_document.h"
+#include "export/office/word_document_look.h"
 
 #include <cmath>
 #include <cstdint>

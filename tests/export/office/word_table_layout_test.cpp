@@ -1,7 +1,7 @@
-#include "word_document_look.h"
-#include "word_glyph_widths.h"
+#include "export/office/word_document_look.h"
+#include "export/office/word_glyph_widths.h"
 #include "word_price_list_fixture.h"
-#include "word_table_layout.h"
+#include "export/office/word_table_layout.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

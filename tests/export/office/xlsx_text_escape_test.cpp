@@ -1,7 +1,7 @@
 #include "base/windows1252.h"
 #include "spreadsheet_test_support.h"
-#include "spreadsheet_workbook.h"
-#include "xlsx_text_escape.h"
+#include "export/office/spreadsheet_workbook.h"
+#include "export/office/xlsx_text_escape.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
