@@ -1,6 +1,7 @@
 #include "import/price_list_import.h"
 
 #include "import/line_reading_thread.h"
+#include "import/line_text_converter.h"
 
 #include <exception>
 #include <memory>
@@ -48,6 +49,9 @@ ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
     EndFileScope endFile(sink);
 
     TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
+    // Used by the reading thread; read here once the last batch is in.
+    LineTextConverter text(options.codePage);
+    reader.setTextConverter(&text);
     if (reader.fileSize() > 0) {
         // A full line is 128 characters and a line feed at least.
         constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
@@ -82,8 +86,13 @@ ImportStatistics importPriceList(const std::string& fileName, ImportSink& sink,
         }
         if (batch->endError)
             std::rethrow_exception(batch->endError);
-        if (batch->last)
+        if (batch->last) {
+            // The reading thread converted its last line before handing
+            // over this batch.
+            statistics.codePage = text.codePage();
+            statistics.charactersReplaced = text.replaced();
             return statistics;
+        }
         reading.recycle(std::move(batch));
     }
 }

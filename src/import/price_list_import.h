@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/code_pages.h"
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
 #include "table/csv_row_formatter.h"
@@ -107,11 +108,19 @@ struct ImportOptions {
     char decimalSeparator = '.';
     // Bytes read from the file at a time.
     std::size_t blockSize = TrelmLineReader::kDefaultBlockSize;
+    // The code page of the file's text (line_text_converter.h): recognised
+    // from its bytes by default; the lines reach the sink in Windows-1252.
+    CodePage codePage = CodePage::Automatic;
 };
 
 struct ImportStatistics {
     std::uint64_t linesRead = 0;      // lines the file gave, discarded ones included
     std::uint64_t linesDiscarded = 0; // lines lost to an error while reading or adding them
+    // The code page the file was read in (Windows-1252 for a file of plain
+    // ASCII under Automatic) and the characters that became '?' because
+    // Windows-1252 lacks them. Set when the import reaches the file's end.
+    CodePage codePage = CodePage::Windows1252;
+    std::uint64_t charactersReplaced = 0;
 };
 
 // Imports the file fileName into `sink` as described above. waitCursor may

@@ -189,11 +189,12 @@ void TableImportSink::addLine(std::string_view, const DecodedLine& fields)
     m_table.appendRowCells(cells);
 }
 
-void importFile(TCustomCsvDataSet& table, const std::string& fileName, WaitCursor* waitCursor,
-                char decimalSeparator)
+ImportStatistics importFile(TCustomCsvDataSet& table, const std::string& fileName,
+                            WaitCursor* waitCursor, char decimalSeparator, CodePage codePage)
 {
     TableImportSink sink(table);
     ImportOptions options;
     options.decimalSeparator = decimalSeparator;
-    importPriceList(fileName, sink, waitCursor, options);
+    options.codePage = codePage;
+    return importPriceList(fileName, sink, waitCursor, options);
 }

@@ -58,8 +58,9 @@ private:
 };
 
 // ImportFile: imports the price list `fileName` into `table` behind the wait
-// pointer. Raises EInOutError when the file cannot be opened or read to its
-// end ("File not found", "File access denied", ...); rows added before the
-// error stay.
-void importFile(TCustomCsvDataSet& table, const std::string& fileName, WaitCursor* waitCursor,
-                char decimalSeparator);
+// pointer, its text read in `codePage` (recognised by default). Raises
+// EInOutError when the file cannot be opened or read to its end ("File not
+// found", "File access denied", ...); rows added before the error stay.
+ImportStatistics importFile(TCustomCsvDataSet& table, const std::string& fileName,
+                            WaitCursor* waitCursor, char decimalSeparator,
+                            CodePage codePage = CodePage::Automatic);
