@@ -10,6 +10,7 @@
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
+#include "app/window_features.h"
 #include "db/format_settings.h"
 #include "grid/font.h"
 #include "grid/price_list_grid.h"
@@ -133,6 +134,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
 
     buildMenu();
     buildStatusBar();
+    m_features = new WindowFeatures(*this);
 
     formCreate();
 }
@@ -269,7 +271,11 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 // --- Commands ------------------------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
-    ::importFile(m_data, fileName, m_services.waitCursor, formatSettings().decimalSeparator);
+    const ImportStatistics statistics =
+        ::importFile(m_data, fileName, m_services.waitCursor, formatSettings().decimalSeparator,
+                     m_features ? m_features->importCodePage() : CodePage::Automatic);
+    if (m_features)
+        m_features->showImport(statistics);
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {

@@ -57,10 +57,11 @@ private:
     TCsvDataSet m_table;
 };
 
-void importPriceLists(TCsvDataSet& table, const std::vector<std::string>& priceLists) {
+void importPriceLists(TCsvDataSet& table, const std::vector<std::string>& priceLists,
+                      CodePage codePage) {
     for (const std::string& priceList : priceLists) {
         try {
-            importFile(table, priceList, nullptr, formatSettings().decimalSeparator);
+            importFile(table, priceList, nullptr, formatSettings().decimalSeparator, codePage);
         } catch (const std::exception& error) {
             throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
         }
@@ -145,7 +146,7 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         throw BatchError(oneLine(error.what()));
     }
     PriceListDocument document;
-    importPriceLists(document.table(), request.priceLists);
+    importPriceLists(document.table(), request.priceLists, request.codePage);
     if (request.sortList) {
         try {
             document.table().sort(*request.sortList, true);
