@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libxlsxwriter-dev libzip-dev zlib1g-dev libgtest-dev
   clang libclang-rt-14-dev
   python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales libexpat1-dev
-  xvfb xauth openbox xdotool x11-utils
+  xvfb xauth openbox xdotool x11-utils xclip
   "$@"
 )
 

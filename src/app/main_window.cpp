@@ -12,6 +12,7 @@
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/wait_cursor.h"
+#include "app/window_features.h"
 #include "app/working_file_error_dialog.h"
 #include "grid/font.h"
 
@@ -133,6 +134,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
 
     buildMenu();
     buildStatusBar();
+    m_features = new WindowFeatures(*this);
 
     formCreate();
 }
@@ -301,8 +303,12 @@ void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     // No other command may start while the import lets the event loop run.
     BusyScope busy;
     ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
-    const ImportResult result = m_session->importFile(fileName, m_services.waitCursor, &display);
+    const ImportResult result =
+        m_session->importFile(fileName, m_services.waitCursor, &display,
+                              m_features ? m_features->importCodePage() : CodePage::Automatic);
     display.finish();
+    if (m_features)
+        m_features->showImport(result);
     if (result.stopped)
         m_panels[0]->setText(QString::fromStdString(
             " Import of " + std::filesystem::path(fileName).filename().string() + " cancelled; " +

@@ -25,6 +25,7 @@ class TField;
 class TProgressDialog;
 class WaitCursor;
 class WorkingFileErrorDialog;
+class WindowFeatures;
 
 // What the main window needs from its surroundings. The pointers are not
 // owned and must outlive the window; a null one gets the program's own
@@ -89,6 +90,8 @@ public:
     QAction* mnuOpenFile() const { return m_mnuOpenFile; }
     QAction* cleartable1() const { return m_cleartable1; }
     QAction* help() const { return m_help; }
+    // Find, copy, drop and the code-page choice (window_features.h).
+    WindowFeatures& features() const { return *m_features; }
 
     // --- Title-click sort state ------------------------------------------------------
     // The field name of the column sorted last by a title click; initially none.
@@ -175,6 +178,7 @@ private:
     QAction* m_cleartable1 = nullptr;
     QAction* m_help = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
+    WindowFeatures* m_features = nullptr; // a QObject child of the window
 
     // Paces the progress window during an export.
     EventThrottle m_exportThrottle;

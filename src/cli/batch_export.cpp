@@ -59,11 +59,12 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         builtInServers = builtInServerRegistry();
         documentServers = &builtInServers;
     }
-    PriceListSession session(programExportClasses(*documentServers), *documentServers);
+    PriceListSession session(programExportClasses(*documentServers));
     session.openWithoutWorkingFile();
     for (const std::string& priceList : request.priceLists) {
         try {
-            const ImportResult result = session.importFile(priceList);
+            const ImportResult result =
+                session.importFile(priceList, nullptr, nullptr, request.codePage);
             if (result.linesSkipped > 0)
                 std::fprintf(stderr, "trelm-viewer: %s: %llu lines skipped as unreadable\n",
                              priceList.c_str(),

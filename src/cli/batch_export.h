@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/code_pages.h"
+
 #include "export/export_class.h"
 
 #include <cstdint>
@@ -41,6 +43,8 @@ struct BatchExportRequest {
     std::vector<std::string> priceLists;
     // Checked before with checkPriceListSortList(); nullopt: file order.
     std::optional<std::string> sortList;
+    // The code page the price lists are read in (recognised by default).
+    CodePage codePage = CodePage::Automatic;
     std::string fileName;
     TExportFormat format = TExportFormat::efCSV;
     // Where the Word and Excel exports find their servers; null: a registry

@@ -47,8 +47,11 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     std::optional<std::string> exportFileName;
     std::optional<std::string> typeName;
     std::optional<std::string> sortList;
-    const ValueOption valueOptions[] = {
-        {"--export", &exportFileName}, {"--type", &typeName}, {"--sort", &sortList}};
+    std::optional<std::string> codePageName;
+    const ValueOption valueOptions[] = {{"--export", &exportFileName},
+                                        {"--type", &typeName},
+                                        {"--sort", &sortList},
+                                        {"--codepage", &codePageName}};
     std::vector<std::string> toolkitOptions;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -99,6 +102,8 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
             usageError("option --type needs --export");
         if (sortList)
             usageError("option --sort needs --export");
+        if (codePageName)
+            usageError("option --codepage needs --export");
         line.action = CommandLineAction::OpenWindow;
         return line;
     }
@@ -124,6 +129,12 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     if (sortList) {
         checkPriceListSortList(*sortList);
         line.sortList = sortList;
+    }
+    if (codePageName) {
+        const std::optional<CodePage> codePage = codePageFromOption(*codePageName);
+        if (!codePage)
+            usageError("unknown code page '" + *codePageName + "', use auto, 1252, 850, 437 or utf-8");
+        line.codePage = *codePage;
     }
     return line;
 }

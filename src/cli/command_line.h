@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/code_pages.h"
 #include "export/export_class.h"
 
 #include <optional>
@@ -11,7 +12,7 @@
 // The command line of trelm-viewer:
 //
 //   trelm-viewer [PRICELIST ...]                          the window
-//   trelm-viewer --export FILE [--type TYPE] [--sort FIELDLIST] [PRICELIST ...]
+//   trelm-viewer --export FILE [--type TYPE] [--sort FIELDLIST] [--codepage CP] [PRICELIST ...]
 //   trelm-viewer --help | -h
 //   trelm-viewer --version
 //
@@ -42,6 +43,9 @@ struct CommandLine {
     // Export only: the sort list of --sort, checked against the price-list
     // columns; nullopt without --sort.
     std::optional<std::string> sortList;
+    // Export only: the code page of the price lists (--codepage
+    // auto|1252|850|437|utf-8, letter case ignored); Automatic by default.
+    CodePage codePage = CodePage::Automatic;
     // The arguments that are not options, in order.
     std::vector<std::string> priceLists;
 };

@@ -28,7 +28,8 @@ int reportError(std::ostream& err, const std::string& message, int exitCode) {
 
 std::string helpText() {
     return "Usage: trelm-viewer [PRICELIST ...]\n"
-           "       trelm-viewer --export FILE [--type TYPE] [--sort FIELDLIST] [PRICELIST ...]\n"
+           "       trelm-viewer --export FILE [--type TYPE] [--sort FIELDLIST] [--codepage CP]\n"
+           "                    [PRICELIST ...]\n"
            "\n"
            "Shows supplier price lists in the Trelm format in a sortable grid and exports\n"
            "them to Word, Excel, HTML, CSV or XML.\n"
@@ -48,6 +49,9 @@ std::string helpText() {
            "  --sort FIELDLIST   sort the rows before the export by the listed columns,\n"
            "                     separated by commas, e.g. \"Nummer,Bezeichnung\"; a leading\n"
            "                     '!' reverses a column, e.g. \"!UVP\"\n"
+           "  --codepage CP      the code page of the price lists: auto (the default:\n"
+           "                     recognised from each file's bytes), 1252, 850, 437 or\n"
+           "                     utf-8\n"
            "  -h, --help         show this help and exit\n"
            "      --version      show the version and exit\n"
            "  --                 the arguments that follow are price lists\n"
@@ -86,6 +90,7 @@ std::optional<int> runCommandLine(std::span<const std::string> arguments, std::o
     BatchExportRequest request;
     request.priceLists = std::move(line.priceLists);
     request.sortList = std::move(line.sortList);
+    request.codePage = line.codePage;
     request.fileName = std::move(line.exportFileName);
     request.format = line.exportFormat;
     TerminalProgress progress(err);

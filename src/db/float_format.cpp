@@ -51,7 +51,8 @@ std::string groupThousands(const std::string& digits, char separator) {
     out.reserve(digits.size() + digits.size() / 3);
     const size_t lead = digits.size() % 3;
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0)
+        // i >= lead first: (i - lead) of unsigned values wraps below lead.
+        if (i != 0 && i >= lead && (i - lead) % 3 == 0)
             out.push_back(separator);
         out.push_back(digits[i]);
     }

@@ -144,7 +144,16 @@ bool TCustomDBGridExport::canReadByRowIndex(const TCustomCsvDataSet& table) cons
 void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
                                    const std::function<void()>& writeFooter) {
     TDataSet& table = dataSet();
-    const auto count = static_cast<std::uint32_t>(table.recordCount());
+    // A row selection: the rows in range, in their order.
+    std::vector<int> selected;
+    if (m_rowSelection) {
+        for (const int row : *m_rowSelection) {
+            if (row >= 0 && row < table.recordCount())
+                selected.push_back(row);
+        }
+    }
+    const auto count = static_cast<std::uint32_t>(m_rowSelection ? selected.size()
+                                                                 : table.recordCount());
     reportProgress(0, count, 0, m_caption);
 
     ControlsDisabled controls(table);
@@ -158,7 +167,10 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
         if (csvTable && canReadByRowIndex(*csvTable)) {
             if (!table.eof()) {
                 m_rowTable = csvTable;
-                for (m_row = 0; m_row < csvTable->rowCount(); ++m_row) {
+                const int rows = m_rowSelection ? static_cast<int>(selected.size())
+                                                : csvTable->rowCount();
+                for (int i = 0; i < rows; ++i) {
+                    m_row = m_rowSelection ? selected[static_cast<std::size_t>(i)] : i;
                     writeRow();
                     ++written;
                     if (!reportProgress(0, count, written, m_caption))
@@ -169,7 +181,18 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
                 table.last();
             }
         } else {
-            while (!table.eof()) {
+            std::size_t nextSelected = 0;
+            for (int index = 0; !table.eof(); ++index) {
+                if (m_rowSelection) {
+                    // Only the selected rows, which are ascending.
+                    if (nextSelected == selected.size())
+                        break;
+                    if (selected[nextSelected] != index) {
+                        table.next();
+                        continue;
+                    }
+                    ++nextSelected;
+                }
                 writeRow();
                 table.next();
                 ++written;

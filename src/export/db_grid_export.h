@@ -102,6 +102,12 @@ public:
     // not be read (the target and any other destination are left untouched).
     bool run();
 
+    // The rows a run writes: table row indexes, ascending (a copy of the
+    // grid's selected rows); nullopt, the default, writes every row. Rows out
+    // of range are left out. The walk and its reports count only these.
+    void setRowSelection(std::optional<std::vector<int>> rows) { m_rowSelection = std::move(rows); }
+    const std::optional<std::vector<int>>& rowSelection() const { return m_rowSelection; }
+
     // False for the field types that hold no plain value (unknown, blobs,
     // graphics, OLE, cursors, ADT, arrays, references, datasets, variants,
     // interfaces, GUIDs); true for all others.
@@ -186,4 +192,5 @@ private:
     // the fields are read through the cursor.
     const TCustomCsvDataSet* m_rowTable = nullptr;
     int m_row = -1;
+    std::optional<std::vector<int>> m_rowSelection;
 };

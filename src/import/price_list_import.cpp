@@ -1,6 +1,7 @@
 #include "import/price_list_import.h"
 
 #include "import/line_reading_thread.h"
+#include "import/line_text_converter.h"
 
 #include <exception>
 #include <new>
@@ -60,6 +61,9 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
 
     try {
         TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
+        // Used by the reading thread; read here once the last batch is in.
+        LineTextConverter text(options.codePage);
+        reader.setTextConverter(&text);
         if (reader.fileSize() > 0) {
             // A full line is 128 characters and a line feed at least.
             constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
@@ -91,8 +95,13 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
             if (batch->endError)
                 std::rethrow_exception(batch->endError);
             const bool goOn = !progress || progress->report(batch->bytesConsumed, reader.fileSize());
-            if (batch->last)
+            if (batch->last) {
+                // The reading thread converted its last line before handing
+                // over this batch.
+                result.codePage = text.codePage();
+                result.charactersReplaced = text.replaced();
                 return result;
+            }
             if (!goOn) {
                 // The reading thread stops when it goes out of scope.
                 result.stopped = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/code_pages.h"
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
 #include "table/csv_row_formatter.h"
@@ -137,6 +138,9 @@ struct ImportOptions {
     char decimalSeparator = '.';
     // Bytes read from the file at a time.
     std::size_t blockSize = TrelmLineReader::kDefaultBlockSize;
+    // The code page of the file's text (line_text_converter.h): recognised
+    // from its bytes by default; the lines reach the sink in Windows-1252.
+    CodePage codePage = CodePage::Automatic;
 };
 
 // What an import did.
@@ -145,6 +149,11 @@ struct ImportResult {
     std::uint64_t rowsAdded = 0;    // rows the table stored
     std::uint64_t linesSkipped = 0; // lines whose content could not be stored
     bool stopped = false;           // the progress asked to stop before the end
+    // The code page the file was read in (Windows-1252 for a file of plain
+    // ASCII under Automatic) and the characters that became '?' because
+    // Windows-1252 lacks them.
+    CodePage codePage = CodePage::Windows1252;
+    std::uint64_t charactersReplaced = 0;
 };
 
 // "out of memory after 424,187 rows": the message of the EImportError that

@@ -71,9 +71,10 @@ void TableImportSink::addLine(std::string_view, const DecodedLine& fields,
 
 ImportResult importFile(TCustomCsvDataSet& table, const std::string& fileName,
                         WaitCursor* waitCursor, char decimalSeparator,
-                        ImportProgress* progress) {
+                        ImportProgress* progress, CodePage codePage) {
     TableImportSink sink(table);
     ImportOptions options;
     options.decimalSeparator = decimalSeparator;
+    options.codePage = codePage;
     return importPriceList(fileName, sink, waitCursor, options, progress);
 }

@@ -53,10 +53,12 @@ private:
 std::array<CsvAppendValue, kTrelmFieldCount> appendValuesOf(const DecodedLine& fields);
 
 // ImportFile: imports the price list `fileName` into `table` behind the wait
-// pointer, reporting to `progress` when given (which may stop it). Raises
-// EInOutError when the file cannot be opened or read ("File not found",
-// "File access denied", ...), EImportError when memory runs out ("out of
-// memory after 424,187 rows"); rows added before the error stay.
+// pointer, its text read in `codePage` (recognised by default), reporting to
+// `progress` when given (which may stop it). Raises EInOutError when the file
+// cannot be opened or read ("File not found", "File access denied", ...),
+// EImportError when memory runs out ("out of memory after 424,187 rows");
+// rows added before the error stay.
 ImportResult importFile(TCustomCsvDataSet& table, const std::string& fileName,
                         WaitCursor* waitCursor, char decimalSeparator,
-                        ImportProgress* progress = nullptr);
+                        ImportProgress* progress = nullptr,
+                        CodePage codePage = CodePage::Automatic);

@@ -1,6 +1,7 @@
 #include "import/trelm_line_reader.h"
 
 #include "import/in_out_error.h"
+#include "import/line_text_converter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,7 @@ std::size_t keptLength(std::uint64_t length, std::size_t keep) {
 TrelmLineReader::TrelmLineReader(const std::string& fileName, std::size_t keepLimit,
                                  std::size_t blockSize)
     : m_keepLimit(keepLimit)
+    , m_rawKeepLimit(keepLimit)
     , m_blockSize(std::max<std::size_t>(blockSize, 1)) {
     // O_NONBLOCK keeps the open of a FIFO that has no writer from waiting
     // for one; reads block again below, so a FIFO with a writer (a process
@@ -107,7 +109,22 @@ bool TrelmLineReader::atEnd() {
     return false;
 }
 
+void TrelmLineReader::setTextConverter(LineTextConverter* converter) {
+    m_converter = converter;
+    m_rawKeepLimit = converter ? converter->rawKeepLimit(m_keepLimit) : m_keepLimit;
+}
+
 std::string_view TrelmLineReader::readLine() {
+    const std::uint64_t linesBefore = m_lineCount;
+    const std::string_view raw = readRawLine();
+    if (!m_converter || m_lineCount == linesBefore)
+        return raw; // no conversion, or no line left
+    // The bytes behind the line in the buffer serve the recognition.
+    const std::string_view ahead(m_buffer.get() + m_position, m_end - m_position);
+    return m_converter->convert(raw, ahead, m_keepLimit);
+}
+
+std::string_view TrelmLineReader::readRawLine() {
     if (atEnd())
         return {};
     ++m_lineCount;
@@ -121,12 +138,12 @@ std::string_view TrelmLineReader::readLine() {
         m_position += length + 1;
         consumeLineFeed();
         m_lastLineLength = length;
-        return {start, keptLength(length, m_keepLimit)};
+        return {start, keptLength(length, m_rawKeepLimit)};
     }
 
     // The line runs past this block: keep its head, let the rest stream past.
     m_lastLineLength = available;
-    m_line.assign(start, keptLength(available, m_keepLimit));
+    m_line.assign(start, keptLength(available, m_rawKeepLimit));
     m_position = m_end;
     while (fill()) {
         start = m_buffer.get() + m_position;
@@ -135,8 +152,8 @@ std::string_view TrelmLineReader::readLine() {
         const std::size_t part =
             breakAt ? static_cast<std::size_t>(static_cast<const char*>(breakAt) - start)
                     : available;
-        if (m_line.size() < m_keepLimit)
-            m_line.append(start, std::min(part, m_keepLimit - m_line.size()));
+        if (m_line.size() < m_rawKeepLimit)
+            m_line.append(start, std::min(part, m_rawKeepLimit - m_line.size()));
         m_lastLineLength += part;
         m_position += part;
         if (breakAt) {

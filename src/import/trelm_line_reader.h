@@ -24,7 +24,13 @@
 // of the line is counted as it streams past. Memory is one block plus
 // keepLimit, whatever the length of the file or its lines.
 //
+// With a text converter (line_text_converter.h) each line is converted into
+// the table's code page before it is returned, and the keep limit counts
+// converted characters.
+//
 // One reader reads one file, on one thread. Not copyable.
+class LineTextConverter;
+
 class TrelmLineReader {
 public:
     static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
@@ -51,6 +57,10 @@ public:
     // reader stands behind the last byte it got.
     std::string_view readLine();
 
+    // Converts every line read from here on through `converter` (not owned;
+    // null: bytes unchanged). REQUIRES: no line read yet.
+    void setTextConverter(LineTextConverter* converter);
+
     // Lines returned by readLine() so far.
     std::uint64_t lineCount() const { return m_lineCount; }
 
@@ -70,11 +80,15 @@ private:
     // Reads the next block into the buffer. REQUIRES: the buffer is used up.
     // Returns false at the end of the file (or behind a Ctrl-Z).
     bool fill();
+    // readLine() without the conversion: the first m_rawKeepLimit bytes.
+    std::string_view readRawLine();
     // Skips the LF that may follow the CR just consumed, now or at the next fill.
     void consumeLineFeed();
 
     int m_fd = -1;
     std::size_t m_keepLimit;
+    std::size_t m_rawKeepLimit;                // bytes kept before the conversion
+    LineTextConverter* m_converter = nullptr;
     std::size_t m_blockSize;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_position = 0;     // next unread byte in m_buffer

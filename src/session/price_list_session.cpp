@@ -100,11 +100,11 @@ void PriceListSession::openWithoutWorkingFile() {
 }
 
 ImportResult PriceListSession::importFile(const std::string& fileName, WaitCursor* waitCursor,
-                                          SessionProgress* progress) {
+                                          SessionProgress* progress, CodePage codePage) {
     m_importedFiles.push_back(fileName);
     SessionImportProgress importProgress(progress, "Importing " + fileName);
     return ::importFile(m_table, fileName, waitCursor, formatSettings().decimalSeparator,
-                        progress ? &importProgress : nullptr);
+                        progress ? &importProgress : nullptr, codePage);
 }
 
 void PriceListSession::sort(const std::string& fieldList, bool ascending) {

@@ -95,8 +95,11 @@ public:
     // stops the import, and the rows read so far stay. Raises EInOutError
     // (the file cannot be read) and EImportError (out of memory); rows added
     // before the error stay.
+    // The file's text is read in `codePage` (recognised from its bytes by
+    // default) and stored in Windows-1252.
     ImportResult importFile(const std::string& fileName, WaitCursor* waitCursor = nullptr,
-                    SessionProgress* progress = nullptr);
+                            SessionProgress* progress = nullptr,
+                            CodePage codePage = CodePage::Automatic);
     // The price lists imported in this session, in order (an export never
     // writes over one of them).
     const std::vector<std::string>& importedFiles() const { return m_importedFiles; }

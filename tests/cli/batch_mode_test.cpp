@@ -275,3 +275,24 @@ TEST_F(BatchMode, ProgressGoesToATerminalOnly) {
 }
 
 } // namespace
+
+// A list from a DOS system: recognised by itself, or read in the code page
+// that --codepage names.
+TEST_F(BatchMode, CodePageIsRecognisedOrTakenFromTheOption) {
+    writeFile(file("dos.txt"), priceList({{"D1", "Gr\x94\xE1" "e Schl\x81ssel", 100, 200}}));
+    struct Case {
+        std::vector<std::string> option;
+        std::string description;
+    };
+    for (const Case& c : {Case{{}, "Größe Schlüssel"}, Case{{"--codepage", "850"}, "Größe Schlüssel"},
+                          Case{{"--codepage=UTF-8"}, "Gr??e Schl?ssel"}}) {
+        std::vector<std::string> arguments = {"--export", "out.csv"};
+        arguments.insert(arguments.end(), c.option.begin(), c.option.end());
+        arguments.push_back("dos.txt");
+        const ProgramResult result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Rows rows = readCsv(file("out.csv"));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][2], c.description) << (c.option.empty() ? "auto" : c.option.back());
+    }
+}

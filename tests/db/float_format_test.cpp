@@ -186,6 +186,10 @@ const CurrencyCase kCurrencyCases[] = {
     {"PointPrice", pointLocale(), 19.99, "$19.99"},
     {"PointPadsDecimals", pointLocale(), 12.5, "$12.50"},
     {"PointThousands", pointLocale(), 1234567.891, "$1,234,567.89"},
+    // Regression: five- and eight-digit amounts got a separator after their
+    // first digit too ("$1,2,345.00"), the group count wrapping below zero.
+    {"FiveDigitsGroupOnce", pointLocale(), 12345, "$12,345.00"},
+    {"EightDigitsGroupTwice", pointLocale(), 12345678, "$12,345,678.00"},
     {"PointNegative", pointLocale(), -1234.5, "-$1,234.50"},
     {"PointZero", pointLocale(), 0, "$0.00"},
     {"PointTinyNegativeHasNoSign", pointLocale(), -0.001, "$0.00"},

@@ -1,8 +1,8 @@
 // Price lists that no supplier should send: one line of a gigabyte, nothing
 // but NUL bytes, a line of 100,000 characters, UTF-8 and UTF-16 text. Each
-// gives the import's defined result (bytes taken unchanged, one row a line,
-// fields by byte position) in bounded memory, and the rows survive a save
-// and reload of the working file.
+// gives the import's defined result (text converted from its recognised code
+// page, one row a line, fields by character position) in bounded memory, and
+// the rows survive a save and reload of the working file.
 
 #include "import/table_import_sink.h"
 #include "robustness_support.h"
@@ -97,10 +97,10 @@ TEST(HostilePriceList, lineOf100000CharactersKeepsItsFirst128) {
     expectRowsSurviveReload(prices);
 }
 
-TEST(HostilePriceList, utf8BytesAreTakenUnchangedByBytePosition) {
+TEST(HostilePriceList, utf8LineIsCutIntoFieldsByCharacters) {
     PriceListTable prices;
-    // An editor that pads by characters: the two bytes of the u-umlaut push
-    // every field behind the description one byte to the right.
+    // An editor that pads by characters: the two bytes of the u-umlaut make
+    // the line 129 bytes long, but it is 128 characters.
     std::string line = trelmLine("4711", "");
     line.replace(18, 29,
                  std::string("D\xC3\xBC"
@@ -110,18 +110,18 @@ TEST(HostilePriceList, utf8BytesAreTakenUnchangedByBytePosition) {
     const std::string path = prices.dir().write(
         "utf8.txt", "\xEF\xBB\xBF" + trelmLine("4710", "Bom") + "\r\n" + line + "\r\n");
 
-    importFile(prices.table(), path, nullptr, '.');
+    const ImportResult statistics = importFile(prices.table(), path, nullptr, '.');
 
-    // The byte-order mark is three characters of the first field.
-    EXPECT_EQ(prices.column("BBN"), (Strings{"\xEF\xBB\xBF"
-                                             "B1",
-                                             "B1"}));
+    EXPECT_EQ(statistics.codePage, CodePage::Utf8);
+    // The byte-order mark is dropped; the umlaut is one Windows-1252 byte.
+    EXPECT_EQ(prices.column("BBN"), (Strings{"B1", "B1"}));
     EXPECT_EQ(prices.column("NUMMER"), (Strings{"4710", "4711"}));
-    EXPECT_EQ(prices.column("BEZEICHNUNG")[1], "D\xC3\xBC"
+    EXPECT_EQ(prices.column("BEZEICHNUNG")[1], "D\xFC"
                                                "bel 6mm");
-    // Behind the umlaut every field starts one byte early in the text.
-    EXPECT_EQ(prices.column("EAN")[1], "400638133393");
-    EXPECT_EQ(prices.column("INFO")[1], "1");
+    // Behind the umlaut every field stands at its own character position.
+    EXPECT_EQ(prices.column("EAN")[1], "4006381333931");
+    EXPECT_EQ(prices.column("INFO")[1], "A");
+    EXPECT_EQ(prices.column("ZUSATZ")[1], "ZUSATZ");
     expectRowsSurviveReload(prices);
 }
 

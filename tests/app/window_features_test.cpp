@@ -1,0 +1,187 @@
+// Find, copy, drop and the code-page choice in the window (offscreen).
+
+#include "app/find_bar.h"
+#include "app/grid_view.h"
+#include "app/price_list_model.h"
+#include "app/window_features.h"
+#include "app_test_support.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+using namespace apptest;
+
+// One Trelm line: NUMMER, and BEZEICHNUNG in the file's own bytes padded
+// to its width by its `textChars` characters; GRUNDPREIS 19.99, UVP 24.99.
+std::string trelmLine(const std::string& number, const std::string& text,
+                      std::size_t textChars) {
+    std::string line = "1234567" + number;
+    line.append(11 - number.size(), ' ');
+    line += text;
+    line.append(29 - textChars, ' ');
+    line += "0000000000000" "A07001211" "0001999" "0002499";
+    return line;
+}
+
+std::string list(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+std::string nummer(TCsvDataSet& table, int row) {
+    const auto value = table.fieldValueAt(row, table.fieldByName("NUMMER"));
+    return value ? std::get<std::string>(*value) : std::string();
+}
+
+class FeaturesTest : public WindowTest {
+protected:
+    // A window with the articles A1..A5 imported in this order (the start-up
+    // sort ran on the empty table, so the rows stay in file order).
+    TFORM_TRELMIMPORT& startWithArticles() {
+        const std::string path = dir.path("five.txt");
+        std::ofstream(path, std::ios::binary)
+            << list({trelmLine("A1", "Hammer", 6), trelmLine("A2", "Zange", 5),
+                      trelmLine("A3", "Schl\xFCssel gro\xDF", 14), trelmLine("A4", "Vorschlaghammer", 15),
+                      trelmLine("A5", "Feile", 5)});
+        TFORM_TRELMIMPORT& w = start({path});
+        w.gridView().setCurrentIndex(w.gridModel().index(0, 0));
+        return w;
+    }
+    FindBar& bar() { return *window->features().findBar(); }
+    void type(const QString& text) {
+        bar().open();
+        bar().textEdit()->clear();
+        QTest::keyClicks(bar().textEdit(), text);
+    }
+};
+
+TEST_F(FeaturesTest, FindMovesTheCurrentRowWrapsAndCounts) {
+    TFORM_TRELMIMPORT& w = startWithArticles();
+    showActive();
+    QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar().isVisible());
+    type(QStringLiteral("HAMMER"));
+    EXPECT_EQ(w.gridModel().currentRow(), 0); // the current row itself matches
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("1 of 2"));
+    QTest::keyClick(bar().textEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.gridModel().currentRow(), 3);
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(nummer(w.data(), w.data().recNo()), "A4") << "the table's cursor follows";
+    QTest::keyClick(bar().textEdit(), Qt::Key_F3);
+    EXPECT_EQ(w.gridModel().currentRow(), 0) << "wraps at the end";
+    QTest::keyClick(bar().textEdit(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(w.gridModel().currentRow(), 3) << "backwards wraps at the start";
+    type(QString::fromUtf8("SCHLÜSSEL GROß"));
+    EXPECT_EQ(w.gridModel().currentRow(), 2);
+    type(QStringLiteral("19,99"));
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match")) << "prices show with a point here";
+    type(QStringLiteral("zange"));
+    EXPECT_EQ(w.gridModel().currentRow(), 1);
+    QTest::keyClick(bar().textEdit(), Qt::Key_X);
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match"));
+    EXPECT_EQ(w.gridModel().currentRow(), 1) << "no match leaves the current row";
+    QTest::keyClick(bar().textEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(bar().isVisible());
+}
+
+TEST_F(FeaturesTest, SelectAllMatchesThenCopyAndDelete) {
+    TFORM_TRELMIMPORT& w = startWithArticles();
+    showActive();
+    type(QStringLiteral("hammer"));
+    QTest::mouseClick(bar().selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(w.gridView().selectedModelRows(), (std::vector<int>{0, 3}));
+
+    w.features().copy1()->trigger();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QStringList lines = data->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4); // titles, two rows, the empty rest behind the last CR LF
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("BBN\tNUMMER\tBEZEICHNUNG\t"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1234567\tA1\tHammer\t"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1234567\tA4\tVorschlaghammer\t")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\t19.99\t24.99\t")));
+    EXPECT_TRUE(data->hasHtml());
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<td>Vorschlaghammer</td>")));
+    EXPECT_EQ(data->html().count(QStringLiteral("<tr>")), 3);
+
+    w.gridView().setFocus();
+    QTest::keyClick(&w.gridView(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(w.data().rowCount(), 3);
+    EXPECT_EQ(nummer(w.data(), 0), "A2");
+    EXPECT_EQ(nummer(w.data(), 2), "A5");
+}
+
+TEST_F(FeaturesTest, CopyWithoutSelectionTakesTheCurrentRowAndEscapesHtml) {
+    const std::string path = dir.path("one.txt");
+    std::ofstream(path, std::ios::binary) << list({trelmLine("B<1>", "Rohr 1\" & Muffe", 15)});
+    TFORM_TRELMIMPORT& w = start({path});
+    w.gridView().selectionModel()->clearSelection();
+    w.features().copySelection();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text().count(QStringLiteral("\r\n")), 2);
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<td>B&lt;1&gt;</td><td>Rohr 1&quot; &amp; Muffe</td>")))
+        << data->html().toStdString();
+}
+
+TEST_F(FeaturesTest, HiddenColumnsAreNeitherSearchedNorCopied) {
+    TFORM_TRELMIMPORT& w = startWithArticles();
+    w.dbGrid1().columnByFieldName("BEZEICHNUNG")->setVisible(false);
+    w.gridView().syncFromGrid();
+    type(QStringLiteral("zange"));
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match"));
+    w.features().copySelection();
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QStringLiteral("BEZEICHNUNG")));
+}
+
+TEST_F(FeaturesTest, DroppedFilesAreImportedInOrderAndAFolderIsReported) {
+    TFORM_TRELMIMPORT& w = start();
+    const std::string a = dir.path("a.txt");
+    const std::string b = dir.path("b.txt");
+    std::ofstream(a, std::ios::binary) << list({trelmLine("A1", "Erste", 5)});
+    std::ofstream(b, std::ios::binary) << list({trelmLine("B1", "Zweite", 6), trelmLine("B2", "Dritte", 6)});
+    w.features().importFiles({b, dir.root().string(), a});
+    ASSERT_EQ(w.data().rowCount(), 3);
+    EXPECT_EQ(nummer(w.data(), 0), "B1");
+    EXPECT_EQ(nummer(w.data(), 2), "A1");
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"File access denied"});
+}
+
+TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
+    const std::string path = dir.path("dos.txt");
+    std::ofstream(path, std::ios::binary) << list({trelmLine("D1", "Schl\x81ssel", 9)});
+    TFORM_TRELMIMPORT& w = start({path});
+    EXPECT_EQ(w.features().codePagePanel()->text(), QStringLiteral("Code page: DOS 850"));
+    const auto value = w.data().fieldValueAt(0, w.data().fieldByName("BEZEICHNUNG"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(std::get<std::string>(*value), "Schl\xFCssel");
+
+    // File > Code page > UTF-8, then Open File.
+    QAction* utf8 = nullptr;
+    for (QAction* choice : w.features().codePageMenu()->actions())
+        if (choice->text() == QStringLiteral("UTF-8"))
+            utf8 = choice;
+    ASSERT_NE(utf8, nullptr);
+    utf8->trigger();
+    EXPECT_EQ(w.features().importCodePage(), CodePage::Utf8);
+    dialogs.answerOpen(path);
+    w.openFile1Click();
+    EXPECT_EQ(w.features().codePagePanel()->text(),
+              QStringLiteral("Code page: UTF-8, 1 characters replaced by ?"));
+    const auto forced = w.data().fieldValueAt(1, w.data().fieldByName("BEZEICHNUNG"));
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(std::get<std::string>(*forced), "Schl?ssel");
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "base/code_pages.h"
+#include "base/windows1252.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+struct DosByteCase {
+    const char* name;
+    unsigned char byte;
+    unsigned char in850; // the Windows-1252 byte, '?' when it lacks the character
+    unsigned char in437;
+};
+
+class DosByte : public testing::TestWithParam<DosByteCase> {};
+
+TEST_P(DosByte, ConvertsToTheTablesCodePage) {
+    const DosByteCase& c = GetParam();
+    EXPECT_EQ(codepages::kDos850.toWindows1252[c.byte], c.in850);
+    EXPECT_EQ(codepages::kDos437.toWindows1252[c.byte], c.in437);
+    EXPECT_EQ(codepages::kDos850.missing[c.byte], c.in850 == '?' && c.byte != '?');
+    EXPECT_EQ(codepages::kDos437.missing[c.byte], c.in437 == '?' && c.byte != '?');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, DosByte,
+    testing::Values(DosByteCase{"Ascii", 'A', 'A', 'A'}, DosByteCase{"Nul", 0, 0, 0},
+                    DosByteCase{"QuestionMarkItself", '?', '?', '?'},
+                    DosByteCase{"CCedilla", 0x80, 0xC7, 0xC7},
+                    DosByteCase{"UUmlaut", 0x81, 0xFC, 0xFC},
+                    DosByteCase{"EAcute", 0x82, 0xE9, 0xE9},
+                    DosByteCase{"AUmlaut", 0x84, 0xE4, 0xE4},
+                    DosByteCase{"AGrave", 0x85, 0xE0, 0xE0},
+                    DosByteCase{"EGrave", 0x8A, 0xE8, 0xE8},
+                    DosByteCase{"CapitalAUmlaut", 0x8E, 0xC4, 0xC4},
+                    DosByteCase{"OUmlaut", 0x94, 0xF6, 0xF6},
+                    DosByteCase{"CapitalOUmlaut", 0x99, 0xD6, 0xD6},
+                    DosByteCase{"CapitalUUmlaut", 0x9A, 0xDC, 0xDC},
+                    DosByteCase{"OSlashOrCent", 0x9B, 0xF8, 0xA2},
+                    DosByteCase{"PesetaLacking", 0x9E, 0xD7, '?'},
+                    DosByteCase{"FHook", 0x9F, 0x83, 0x83},
+                    DosByteCase{"BoxDrawingLacking", 0xB3, '?', '?'},
+                    DosByteCase{"CapitalAAcuteOrBox", 0xB5, 0xC1, '?'},
+                    DosByteCase{"SharpS", 0xE1, 0xDF, 0xDF},
+                    DosByteCase{"EpsilonLacking", 0xEE, 0xAF, '?'},
+                    DosByteCase{"SuperscriptNLacking", 0xFC, 0xB3, '?'},
+                    DosByteCase{"NoBreakSpace", 0xFF, 0xA0, 0xA0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each code page gives every byte its own character: a table row typed
+// twice or shifted by one shows up as a repeated code point.
+TEST(DosCodePages, EveryHighByteHasItsOwnCharacter) {
+    for (const auto* table : {&codepages::kDos850High, &codepages::kDos437High}) {
+        std::set<char16_t> seen(table->begin(), table->end());
+        EXPECT_EQ(seen.size(), 128u);
+        for (const char16_t codePoint : *table)
+            EXPECT_GE(codePoint, 0xA0) << "a DOS letter is no control character";
+    }
+}
+
+// A byte that converts into Windows-1252 gives back the same character
+// when the table's code page decodes it.
+TEST(DosCodePages, ConvertedBytesKeepTheirCharacter) {
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        if (!codepages::kDos850.missing[byte]) {
+            EXPECT_EQ(windows1252::codePoint(codepages::kDos850.toWindows1252[byte]),
+                      codepages::kDos850High[byte - 0x80]) << byte;
+        }
+        if (!codepages::kDos437.missing[byte]) {
+            EXPECT_EQ(windows1252::codePoint(codepages::kDos437.toWindows1252[byte]),
+                      codepages::kDos437High[byte - 0x80]) << byte;
+        }
+    }
+}
+
+TEST(Windows1252Byte, OfCodePoints) {
+    EXPECT_EQ(codepages::windows1252Byte(U'a'), 'a');
+    EXPECT_EQ(codepages::windows1252Byte(U'\u00FC'), 0xFC);
+    EXPECT_EQ(codepages::windows1252Byte(U'\u20AC'), 0x80); // euro sign
+    EXPECT_EQ(codepages::windows1252Byte(U'\u0153'), 0x9C); // oe ligature
+    EXPECT_EQ(codepages::windows1252Byte(U'?'), '?');
+    EXPECT_FALSE(codepages::windows1252Byte(U'\u03A9'));  // Greek omega
+    EXPECT_FALSE(codepages::windows1252Byte(U'\u0081'));  // a C1 control is no character of it
+    EXPECT_FALSE(codepages::windows1252Byte(U'\U0001F600'));
+}
+
+TEST(CodePageOption, BatchSpellings) {
+    EXPECT_EQ(codePageFromOption("auto"), CodePage::Automatic);
+    EXPECT_EQ(codePageFromOption("1252"), CodePage::Windows1252);
+    EXPECT_EQ(codePageFromOption("850"), CodePage::Dos850);
+    EXPECT_EQ(codePageFromOption("437"), CodePage::Dos437);
+    EXPECT_EQ(codePageFromOption("utf-8"), CodePage::Utf8);
+    EXPECT_EQ(codePageFromOption("UTF8"), CodePage::Utf8);
+    EXPECT_FALSE(codePageFromOption("latin1"));
+    EXPECT_FALSE(codePageFromOption(""));
+    EXPECT_EQ(codePageName(CodePage::Dos850), "DOS 850");
+    EXPECT_EQ(codePageName(CodePage::Utf8), "UTF-8");
+}
+
+} // namespace

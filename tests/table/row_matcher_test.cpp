@@ -1,0 +1,180 @@
+// The row search of the find bar: what the grid shows is what is found.
+#include "table/row_matcher.h"
+
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
+#include "price_list_generator.h"
+#include "table/csv_data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Pins the currency format for one test and restores the old one.
+class FormatScope {
+public:
+    explicit FormatScope(const FormatSettings& settings)
+        : m_old(formatSettings()) {
+        setFormatSettings(settings);
+    }
+    ~FormatScope() { setFormatSettings(m_old); }
+
+private:
+    FormatSettings m_old;
+};
+
+FormatSettings germanEuro() {
+    FormatSettings format;
+    format.decimalSeparator = ',';
+    format.thousandSeparator = '.';
+    format.currencyString = "\x80"; // the euro sign in Windows-1252
+    format.currencyFormat = 3;      // "1 €"
+    format.negCurrFormat = 8;       // "-1 €"
+    format.currencyDecimals = 2;
+    return format;
+}
+
+class RowMatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setupPriceListTable(m_table);
+        m_table.setFileName((std::filesystem::temp_directory_path() /
+                             ("trelm-row-matcher-" + std::to_string(::getpid()) + ".csv"))
+                                .string());
+        m_table.setSavesChanges(false);
+        m_table.open();
+    }
+
+    // Appends a row: BBN, NUMMER, BEZEICHNUNG, WARENGRUPPE, GRUNDPREIS (null
+    // when none), through the table's own cell texts.
+    void addRow(const std::string& bbn, const std::string& number, const std::string& text,
+                std::optional<int> group = {}, std::optional<double> price = {}) {
+        std::vector<std::string> cells(13);
+        auto set = [&](const char* name, const FieldValue& value) {
+            cells[static_cast<std::size_t>(m_table.fieldByName(name).fieldNo() - 1)] =
+                m_table.cellTextFor(m_table.fieldByName(name), &value);
+        };
+        set("BBN", bbn);
+        set("NUMMER", number);
+        set("BEZEICHNUNG", text);
+        if (group)
+            set("WARENGRUPPE", *group);
+        if (price)
+            set("GRUNDPREIS", *price);
+        std::vector<std::string_view> views(cells.begin(), cells.end());
+        m_table.appendRowCells(views);
+    }
+
+    std::vector<const TField*> allFields() const {
+        std::vector<const TField*> fields;
+        for (int i = 0; i < m_table.fieldCount(); ++i)
+            fields.push_back(&m_table.field(i));
+        return fields;
+    }
+
+    std::vector<int> matches(const std::string& text) const {
+        return RowMatcher(m_table, allFields(), text).allMatches();
+    }
+
+    TCsvDataSet m_table;
+};
+
+using Rows = std::vector<int>;
+
+TEST_F(RowMatcherTest, FindsTextsAsTheGridShowsThem) {
+    FormatScope euro(germanEuro());
+    addRow("A1", "4711", "Schl\xFCssel gro\xDF", 7, 1234.5);        // 0
+    addRow("B2", "0815", "Rohr 1\", verzinkt", 12, 0.99);           // 1: a quoted cell
+    addRow("C3", "ABC", "\xC4RMEL \xC9t\xE9", std::nullopt, 512.25); // 2
+    addRow("D4", "DEF", "Back\\slash", 70);                         // 3
+    struct Case {
+        const char* name;
+        std::string text;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"SubstringIgnoringCase", "SCHL", {0}},
+        {"UmlautUpperFindsLower", "SCHL\xDCSSEL", {0}},
+        {"UmlautLowerFindsUpper", "\xE4rmel", {2}},
+        {"AccentedCase", "\xC9T\xC9", {2}},
+        {"SharpSItself", "gro\xDF", {0}},
+        {"QuotedCellShowsUnquoted", "1\", v", {1}},
+        {"BackslashCell", "k\\s", {3}},
+        {"IntegerCell", "70", {3}},
+        {"IntegerOrPriceDigits", "12", {1, 2}}, // WARENGRUPPE 12, 512,25 €
+        {"PriceAsShownWithThousands", "1.234,50", {0}},
+        {"PriceCurrencySign", "50 \x80", {0}},
+        {"PriceLeadingZero", "0,99", {1}},
+        {"PriceDigitsOnlyInStoredForm", "1234.5", {}},
+        {"PriceWithDecimals", "512,2", {2}},
+        {"PriceDigitsWithoutTheSeparator", "5122", {}},
+        {"NoSpanAcrossFields", "ABCSchl", {}},
+        {"Nothing", "zzz", {}},
+        {"Empty", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matches(c.text), c.rows) << c.name;
+}
+
+TEST_F(RowMatcherTest, OnlyTheGivenFieldsAreSearched) {
+    addRow("X", "1", "Hammer");
+    addRow("Y", "2", "Zange");
+    std::vector<const TField*> onlyNumber = {&m_table.fieldByName("NUMMER")};
+    EXPECT_EQ(RowMatcher(m_table, onlyNumber, "hammer").allMatches(), Rows{});
+    EXPECT_EQ(RowMatcher(m_table, onlyNumber, "2").allMatches(), Rows{1});
+}
+
+TEST_F(RowMatcherTest, FindWrapsBothWays) {
+    for (const char* text : {"a match", "none", "match b", "none", "none"})
+        addRow("", "", text);
+    const RowMatcher matcher(m_table, allFields(), "MATCH");
+    EXPECT_EQ(matcher.find(0, true), 0);  // the starting row counts
+    EXPECT_EQ(matcher.find(1, true), 2);
+    EXPECT_EQ(matcher.find(3, true), 0);  // wraps at the end
+    EXPECT_EQ(matcher.find(1, false), 0);
+    EXPECT_EQ(matcher.find(-1, false), 2); // from the last row backwards
+    EXPECT_EQ(matcher.find(0, false), 0);
+    EXPECT_EQ(RowMatcher(m_table, allFields(), "absent").find(0, true), -1);
+    EXPECT_EQ(matcher.countMatches(), 2);
+}
+
+// The fast byte search must agree with the plain rule (every field's shown
+// text, folded) on a generated list full of traps: quotes, commas, tabs,
+// umlauts, blank and signed prices, letters in integer fields.
+TEST_F(RowMatcherTest, AgreesWithTheShownTextsOfAGeneratedList) {
+    FormatScope euro(germanEuro());
+    const std::string path = m_table.fileName() + ".list";
+    writePriceListFile(path, 3000, 7, true);
+    importFile(m_table, path, nullptr, ',');
+    std::filesystem::remove(path);
+    ASSERT_GT(m_table.rowCount(), 2000);
+    const std::vector<const TField*> fields = allFields();
+    for (const std::string text : {"e", "GR\xDC", "\"", ",", "0", "19", ",5", "\x80", "00 \x80",
+                                   "a\tb", "  ", "4", "-", "99,"}) {
+        std::string folded;
+        for (const char c : text)
+            folded.push_back(static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]));
+        Rows expected;
+        for (int row = 0; row < m_table.rowCount(); ++row) {
+            for (const TField* field : fields) {
+                std::string shown = fieldDisplayText(*field, m_table.fieldValueAt(row, *field),
+                                                     formatSettings());
+                for (char& c : shown)
+                    c = static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]);
+                if (shown.find(folded) != std::string::npos) {
+                    expected.push_back(row);
+                    break;
+                }
+            }
+        }
+        const RowMatcher matcher(m_table, fields, text);
+        EXPECT_EQ(matcher.allMatches(), expected) << text;
+        EXPECT_EQ(matcher.countMatches(), static_cast<int>(expected.size())) << text;
+    }
+}
+
+} // namespace
