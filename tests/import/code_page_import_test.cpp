@@ -14,7 +14,7 @@ namespace {
 // Keeps the decoded BEZEICHNUNG, EAN and LEER of every line.
 class FieldSink : public ImportSink {
 public:
-    void addLine(std::string_view, const DecodedLine& fields) override {
+    void addLine(std::string_view, const DecodedLine& fields, const PreparedLine*) override {
         descriptions.emplace_back(fields.fields[2].text);
         eans.emplace_back(fields.fields[3].text);
         fillers.emplace_back(fields.fields[11].text);
