@@ -185,7 +185,7 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
 // Regression: the window wrote the chosen file directly, so an exporter that
 // recorded an error after the rows left a partial file in place of the old one.
 TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efHTML, exportClassOf<ErrorAfterTheRowsExport>());
     startWithRows(2, classes);
     std::ofstream(dir.path("out.html")) << "the previous export";
