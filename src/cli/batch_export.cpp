@@ -59,7 +59,7 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         builtInServers = builtInServerRegistry();
         documentServers = &builtInServers;
     }
-    PriceListSession session(programExportClasses(*documentServers), *documentServers);
+    PriceListSession session(programExportClasses(*documentServers));
     session.openWithoutWorkingFile();
     for (const std::string& priceList : request.priceLists) {
         try {
