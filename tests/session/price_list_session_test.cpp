@@ -84,8 +84,9 @@ protected:
 
     // A session without a working file holding the three articles.
     std::unique_ptr<PriceListSession> sessionWithArticles(
-        TExportClassRegistry classes = programExportClasses()) {
-        auto session = std::make_unique<PriceListSession>(classes, m_automation);
+        TExportClassRegistry classes = {}) {
+        auto session = std::make_unique<PriceListSession>(
+            classes.classOf(TExportFormat::efCSV) ? classes : programExportClasses(m_automation));
         session->openWithoutWorkingFile();
         session->importFile(file("list.txt"));
         return session;
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(Session, OpenReadsTheWorkingFileSortedAndCloseDeletesIt) {
     {
-        PriceListSession writer(programExportClasses(), m_automation);
+        PriceListSession writer(programExportClasses(m_automation));
         writer.open(file("TD.csv"));
         writer.importFile(file("list.txt"));
         writer.table().close(); // writes the working file
@@ -119,7 +120,7 @@ TEST_F(Session, OpenReadsTheWorkingFileSortedAndCloseDeletesIt) {
     EXPECT_FALSE(fs::exists(file("TD.csv")));
     fs::rename(file("kept.csv"), file("TD.csv"));
     ASSERT_TRUE(fs::exists(file("TD.csv")));
-    PriceListSession session(programExportClasses(), m_automation);
+    PriceListSession session(programExportClasses(m_automation));
     session.open(file("TD.csv"));
     EXPECT_TRUE(session.openedWorkingFile());
     EXPECT_EQ(numbers(session), (std::vector<std::string>{"100", "200", "300"}));
@@ -131,7 +132,7 @@ TEST_F(Session, OpenReadsTheWorkingFileSortedAndCloseDeletesIt) {
 TEST_F(Session, AWorkingFileThatFailsToOpenStaysOnDisk) {
     fs::create_directory(file("TD.csv"));
     {
-        PriceListSession session(programExportClasses(), m_automation);
+        PriceListSession session(programExportClasses(m_automation));
         EXPECT_ANY_THROW(session.open(file("TD.csv")));
         EXPECT_FALSE(session.openedWorkingFile());
         session.close();
@@ -141,7 +142,7 @@ TEST_F(Session, AWorkingFileThatFailsToOpenStaysOnDisk) {
 
 TEST_F(Session, ACloseThatFailsKeepsTheRowsAndTheNextEndsWithoutWriting) {
     writeFile(file("plain"), "a file, not a folder");
-    PriceListSession session(programExportClasses(), m_automation);
+    PriceListSession session(programExportClasses(m_automation));
     session.open(file("plain") + "/TD.csv");
     session.importFile(file("list.txt"));
     EXPECT_ANY_THROW(session.close());
@@ -239,7 +240,7 @@ TEST_F(Session, CsvExportIsWrittenWithTheCommaAndReadBackByPython) {
 }
 
 TEST_F(Session, AFormatWithoutExporterFailsWithItsMessage) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(m_automation);
     classes.registerClass(TExportFormat::efXML, nullptr);
     auto session = sessionWithArticles(classes);
     const ExportOutcome outcome = session->exportTo(TExportFormat::efXML, file("out.xml"));
@@ -252,7 +253,7 @@ TEST_F(Session, AFormatWithoutExporterFailsWithItsMessage) {
 // recorded an error after the rows left a partial file in place of the
 // user's one.
 TEST_F(Session, AnErrorRecordedAfterTheRowsKeepsTheOldTarget) {
-    TExportClassRegistry classes = programExportClasses();
+    TExportClassRegistry classes = programExportClasses(m_automation);
     classes.registerClass(TExportFormat::efHTML, exportClassOf<ErrorAfterTheRowsExport>());
     auto session = sessionWithArticles(classes);
     writeFile(file("out.htm"), "the previous export");
@@ -294,11 +295,11 @@ TEST_F(Session, ATargetInAMissingFolderFailsBeforeAnyProgress) {
     EXPECT_EQ(progress.reports(), 0u);
 }
 
-TEST_F(Session, TheWordExporterReachesTheSessionsRegistry) {
+TEST_F(Session, TheWordExporterReachesTheRegistryOfTheExporterList) {
     AutomationRegistry registry;
     RecordingServer server;
     server.install(registry);
-    PriceListSession session(programExportClasses(), registry);
+    PriceListSession session(programExportClasses(registry));
     session.openWithoutWorkingFile();
     session.importFile(file("list.txt"));
     // The recording server saves nothing, so the export cannot be written.
