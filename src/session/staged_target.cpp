@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +73,8 @@ StagedTarget::StagedTarget(std::string target, Output output, const std::string&
             refuse(std::strerror(errno));
         m_targetExists = true;
         m_targetMode = info.st_mode & 07777;
+        m_targetOwner = info.st_uid;
+        m_targetGroup = info.st_gid;
     }
 
     // The directory must take the stand-in: found now, before any work.
@@ -112,13 +115,29 @@ void StagedTarget::discard() {
     removeFilesBeginningWith(directoryOf(m_writeName), "." + name + ".");
 }
 
+// The stand-in becomes what the old file was to its readers: the old
+// owner and group as far as the process may give them (else the group
+// alone), then the old mode (after the owner, since a change of owner
+// clears set-ID bits), and it is on the disk before the rename, so that a
+// power loss leaves either the old file or the whole new one.
+void StagedTarget::takeOverTheTarget() const {
+    if (::chown(m_writeName.c_str(), m_targetOwner, m_targetGroup) != 0)
+        (void)::chown(m_writeName.c_str(), static_cast<uid_t>(-1), m_targetGroup);
+    ::chmod(m_writeName.c_str(), m_targetMode);
+    const int fd = ::open(m_writeName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void StagedTarget::commit() {
     if (isDirect()) {
         m_finished = true;
         return;
     }
     if (m_targetExists)
-        ::chmod(m_writeName.c_str(), m_targetMode);
+        takeOverTheTarget();
     if (::rename(m_writeName.c_str(), m_physicalTarget.c_str()) != 0) {
         const int error = errno;
         discard();

@@ -73,11 +73,16 @@ public:
     std::string describe(std::string message) const;
 
 private:
+    // Owner, group, mode and a sync for the stand-in of an existing target.
+    void takeOverTheTarget() const;
+
     std::string m_target;         // as given
     std::string m_physicalTarget; // symbolic links resolved
     std::string m_writeName;
     bool m_targetExists = false;
     mode_t m_targetMode = 0;
+    uid_t m_targetOwner = 0;
+    gid_t m_targetGroup = 0;
     bool m_finished = false; // committed or discarded
     int m_cleanupSlot = -1;  // see staging_cleanup.h
 };

@@ -70,6 +70,26 @@ TEST(StagedTarget, ExistingTargetKeepsItsPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// Regression: a replaced export became the exporting user's file (root:root
+// for a nobody:nogroup target).
+TEST(StagedTarget, ExistingTargetKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another owner";
+    TempDir dir;
+    writeFile(dir.file("out.csv"), "old");
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    ASSERT_EQ(::chown(dir.file("out.csv").c_str(), kNobody, kNogroup), 0);
+    StagedTarget target(dir.file("out.csv"));
+    writeFile(target.writeName(), "new");
+    target.commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("out.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNogroup);
+    EXPECT_EQ(readFile(dir.file("out.csv")), "new");
+}
+
 TEST(StagedTarget, SymbolicLinkStaysAndItsFileIsReplaced) {
     TempDir dir;
     fs::create_directory(dir.path() / "real");
