@@ -5,7 +5,7 @@
 #include "app/locale_settings.h"
 #include "cli/date_time_locale.h"
 #include "cli/number_locale.h"
-#include "word_export.h"
+#include "export/automation/word_export.h"
 
 #include <QLocale>
 #include <clocale>

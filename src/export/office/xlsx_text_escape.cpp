@@ -1,4 +1,4 @@
-#include "xlsx_text_escape.h"
+#include "export/office/xlsx_text_escape.h"
 
 #include <cstring>
 #include <string_view>

@@ -7,7 +7,7 @@
 // carry a byte); openpyxl and LibreOffice read the .xlsx texts.
 
 #include "base/windows1252.h"
-#include "excel_export.h"
+#include "export/automation/excel_export.h"
 #include "export/csv_export.h"
 #include "export/xml/xml_export.h"
 #include "export_test_support.h"
