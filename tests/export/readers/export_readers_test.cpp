@@ -8,6 +8,7 @@
 
 #include "base/windows1252.h"
 #include "export/automation/excel_export.h"
+#include "export/office/builtin_servers.h"
 #include "export/csv_export.h"
 #include "export/xml/xml_export.h"
 #include "export_test_support.h"
@@ -177,7 +178,8 @@ protected:
         ExportReaders::SetUp();
         if (IsSkipped())
             return;
-        TDBGridExcelExport exporter(&owner());
+        AutomationRegistry documentServers = builtInServerRegistry();
+        TDBGridExcelExport exporter(&owner(), documentServers);
         exporter.setGrid(&grid());
         exporter.setFileName(file("prices.xlsx"));
         ASSERT_TRUE(exporter.run()) << exporter.lastExceptionMessage();
