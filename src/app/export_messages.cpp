@@ -19,9 +19,22 @@ std::string exportFailedMessage(const std::string& fileName, const std::string& 
     } else {
         message += '.';
     }
-    message += ' ';
-    message += kAdvice;
+    // A reason that names its remedy ("... choose CSV") needs no other.
+    if (reason.find("choose") == std::string::npos) {
+        message += ' ';
+        message += kAdvice;
+    }
     return message;
+}
+
+std::string exportRefusedMessage(const std::string& fileName, const std::string& refusal) {
+    // The refusal names the file itself; the message names it once.
+    const std::string prefix = "cannot write " + fileName + ": ";
+    std::string reason = refusal.rfind(prefix, 0) == 0 ? refusal.substr(prefix.size()) : refusal;
+    std::string message = "Cannot export to " + fileName + ": " + reason;
+    if (message.back() != '.')
+        message += '.';
+    return message + " Choose another file, then export again";
 }
 
 std::string exportCancelledMessage(const std::string& fileName) {

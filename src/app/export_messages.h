@@ -7,7 +7,13 @@
 // An export that failed: "Cannot export to <file>: <reason>" and what the
 // user can do about it. The reason is the exporter's own message (it may
 // name the file again); an empty reason says only that the export failed.
+// The advice is left out when the reason names its own remedy ("choose").
 std::string exportFailedMessage(const std::string& fileName, const std::string& reason);
+
+// A target refused before any work (the session's "cannot write <file>:
+// <reason>"): "Cannot export to <file>: <reason>." and the advice to choose
+// another file.
+std::string exportRefusedMessage(const std::string& fileName, const std::string& refusal);
 
 // The status bar's text after the user stopped an export of `fileName`,
 // which stays as it was (or absent).

@@ -116,7 +116,8 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
     case ExportStatus::Failed:
         break;
     }
-    reportError(exportFailedMessage(fileName, outcome.message));
+    reportError(outcome.targetError ? exportRefusedMessage(fileName, outcome.message)
+                                    : exportFailedMessage(fileName, outcome.message));
     return false;
 }
 

@@ -192,7 +192,9 @@ TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
     startWithRows(2, classes);
     std::ofstream(dir.path("out.html")) << "the previous export";
     exportTo(dir.path("out.html"), 3);
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Write error"});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + dir.path("out.html") + ": Write error.", 0), 0u)
+        << reporter.messages[0];
     EXPECT_EQ(readFile(dir.path("out.html")), "the previous export");
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
@@ -206,7 +208,8 @@ TEST_F(ExportTest, AnImportedPriceListIsRefusedAsTheExportsFile) {
     const std::string before = readFile(list);
     exportTo(list, 4);
     EXPECT_EQ(reporter.messages,
-              std::vector<std::string>{"cannot write " + list + ": it is the price list " + list});
+              std::vector<std::string>{"Cannot export to " + list + ": it is the price list " +
+                                       list + ". Choose another file, then export again"});
     EXPECT_EQ(readFile(list), before);
     EXPECT_TRUE(opener.opened.empty());
 }

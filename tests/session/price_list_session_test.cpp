@@ -174,19 +174,32 @@ TEST_F(Session, ImportAppendsInFileOrderAndRemembersTheFile) {
               (std::vector<std::string>{file("list.txt"), file("list.txt")}));
 }
 
-TEST_F(Session, ImportReportsTheFileSizeAndAStopAtTheStartSkipsTheFile) {
+TEST_F(Session, ImportReportsTheBytesReadOfTheFileSize) {
     auto session = sessionWithArticles();
     const auto size = fs::file_size(file("list.txt"));
     RecordingProgress going;
-    session->importFile(file("list.txt"), nullptr, &going);
-    EXPECT_EQ(going.positions, (std::vector<std::uint64_t>{0, size}));
-    EXPECT_EQ(going.maxima, (std::vector<std::uint64_t>{size, size}));
+    const ImportResult result = session->importFile(file("list.txt"), nullptr, &going);
+    ASSERT_FALSE(going.positions.empty());
+    EXPECT_EQ(going.positions.back(), size);
+    EXPECT_EQ(going.maxima.back(), size);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.rowsAdded, 3u);
     EXPECT_EQ(session->table().rowCount(), 6);
+}
 
+TEST_F(Session, AStoppedImportKeepsTheRowsReadSoFar) {
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += priceList(kArticles);
+    writeFile(file("big.txt"), big);
+    auto session = sessionWithArticles();
     RecordingProgress stopping(0);
-    session->importFile(file("list.txt"), nullptr, &stopping);
+    const ImportResult result = session->importFile(file("big.txt"), nullptr, &stopping);
+    EXPECT_TRUE(result.stopped);
     EXPECT_EQ(stopping.reports(), 1u);
-    EXPECT_EQ(session->table().rowCount(), 6);
+    EXPECT_GT(result.rowsAdded, 0u);
+    EXPECT_LT(result.rowsAdded, 6000u);
+    EXPECT_EQ(session->table().rowCount(), 3 + static_cast<int>(result.rowsAdded));
 }
 
 TEST_F(Session, AMissingPriceListRaisesAndAddsNothing) {
