@@ -19,6 +19,8 @@
 #include "app/file_opener.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
+#include "export/office/builtin_servers.h"
+#include "session/program_exporters.h"
 #include "cli/batch_export.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
@@ -110,7 +112,10 @@ int main(int argc, char** argv) {
     NoDialogs dialogs;
     NoOpener opener;
     PrintingReporter reporter;
+    // The Word and Excel exports' servers, as main() hands them in.
+    AutomationRegistry documentServers = builtInServerRegistry();
     MainWindowServices services;
+    services.exportClasses = programExportClasses(documentServers);
     services.workingFilePath = (dir / "TD.csv").string();
     services.fileDialogs = &dialogs;
     services.fileOpener = &opener;

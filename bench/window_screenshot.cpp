@@ -14,6 +14,8 @@
 #include "app/file_opener.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
+#include "export/office/builtin_servers.h"
+#include "session/program_exporters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +66,10 @@ int main(int argc, char** argv) {
     NoDialogs dialogs;
     NoOpener opener;
     PrintingReporter reporter;
+    // The Word and Excel exports' servers, as main() hands them in.
+    AutomationRegistry documentServers = builtInServerRegistry();
     MainWindowServices services;
+    services.exportClasses = programExportClasses(documentServers);
     services.workingFilePath = (dir / "TD.csv").string();
     for (int i = 2; i < argc; ++i)
         services.arguments.emplace_back(argv[i]);
