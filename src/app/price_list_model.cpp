@@ -1,5 +1,7 @@
 #include "app/price_list_model.h"
 
+#include "table/row_matcher.h"
+
 #include "app/codepage.h"
 #include "db/float_format.h"
 #include "db/format_settings.h"
@@ -29,26 +31,9 @@ private:
     PriceListModel& m_model;
 };
 
+// The text the grid shows: the one rule the find bar searches by too.
 std::string displayTextOf(const TField& field, const std::optional<FieldValue>& value) {
-    if (!value)
-        return {};
-    return std::visit(
-        [&field](const auto& v) -> std::string {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                return v;
-            } else if constexpr (std::is_same_v<T, double>) {
-                const auto* floatField = dynamic_cast<const TFloatField*>(&field);
-                if (floatField && floatField->currency())
-                    return formatCurrency(v, formatSettings());
-                return formatFloatGeneral(v, formatSettings().decimalSeparator);
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return v ? "True" : "False";
-            } else {
-                return std::to_string(v);
-            }
-        },
-        *value);
+    return fieldDisplayText(field, value, formatSettings());
 }
 
 PriceListModel::PriceListModel(TDBGrid& grid, QObject* parent)
