@@ -1,7 +1,8 @@
 #include "cli/export_type.h"
 
+#include "base/ascii_text.h"
+
 #include <array>
-#include <cctype>
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr std::array<ExportType, ExportFormatCount> kExportTypes = {{
     {"xml", TExportFormat::efXML, {".xml", "", ""}},
 }};
 
-bool equalIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The extension of the name's last path component, dot included; empty
 // when it has none. A leading dot (".xlsx" as a whole name) is no extension.
 std::string_view extensionOf(std::string_view fileName) {
@@ -46,7 +37,7 @@ std::string_view extensionOf(std::string_view fileName) {
 
 std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName) {
     for (const ExportType& type : kExportTypes)
-        if (equalIgnoreCase(type.name, typeName))
+        if (equalsIgnoreCase(type.name, typeName))
             return type.format;
     return std::nullopt;
 }
@@ -57,7 +48,7 @@ std::optional<TExportFormat> exportFormatOfFileName(std::string_view fileName) {
         return std::nullopt;
     for (const ExportType& type : kExportTypes)
         for (std::string_view known : type.extensions)
-            if (!known.empty() && equalIgnoreCase(known, extension))
+            if (!known.empty() && equalsIgnoreCase(known, extension))
                 return type.format;
     return std::nullopt;
 }

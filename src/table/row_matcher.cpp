@@ -1,5 +1,6 @@
 #include "table/row_matcher.h"
 
+#include "base/ascii_text.h"
 #include "db/float_format.h"
 #include "table/csv_data_set.h"
 #include "table/csv_line.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,7 +44,9 @@ namespace {
 constexpr unsigned char kFirstByte = 1;
 constexpr unsigned char kSlowPath = 2;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A cell that shows as it stands: plain decimal without sign or leading zeros.
 bool plainInteger(std::string_view cell) {
@@ -85,7 +87,8 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
     : m_table(table)
     , m_format(formatSettings()) {
     for (const char c : text)
-        m_needle.push_back(static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]));
+        m_needle.push_back(
+            static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]));
     for (const char c : m_needle)
         if (isDigit(c))
             m_needleDigits.push_back(c);
@@ -134,7 +137,7 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
         int position = -1;
         CsvColumnKind kind = CsvColumnKind::Text;
         for (const CsvColumn& column : table.columns()) {
-            if (::strcasecmp(column.name.c_str(), field->fieldName().c_str()) == 0) {
+            if (equalsIgnoreCase(column.name, field->fieldName())) {
                 position = column.position;
                 kind = column.kind;
                 break;
@@ -154,10 +157,11 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
         m_columns.push_back({field, direct ? position : -1, searched, maxSize});
     }
     // Where the amount stands in the currency format.
-    const std::string one = m_format.currencyDecimals > 0
-                                ? "1" + std::string(1, m_format.decimalSeparator) +
-                                      std::string(static_cast<std::size_t>(m_format.currencyDecimals), '0')
-                                : std::string("1");
+    const std::string one =
+        m_format.currencyDecimals > 0
+            ? "1" + std::string(1, m_format.decimalSeparator) +
+                  std::string(static_cast<std::size_t>(m_format.currencyDecimals), '0')
+            : std::string("1");
     const std::string positive = formatCurrency(1.0, m_format);
     const std::string negative = formatCurrency(-1.0, m_format);
     const std::size_t atPositive = positive.find(one);
@@ -197,9 +201,9 @@ std::size_t RowMatcher::nextMarked(const unsigned char* bytes, std::size_t from,
         const __m128i d = _mm_set1_epi8(static_cast<char>(m_marked[3]));
         for (; i + 16 <= size; i += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            const __m128i hits = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
+            const __m128i hits =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
             const int mask = _mm_movemask_epi8(hits);
             if (mask != 0)
                 return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
@@ -226,10 +230,9 @@ bool RowMatcher::lineMatches(int row) const {
         int cell = -1;
         for (int c = 0; c < cells && stored.cellStart(c) <= i; ++c)
             cell = c;
-        const Column* column =
-            cell >= 0 && static_cast<std::size_t>(cell) < m_columnAtCell.size()
-                ? m_columnAtCell[static_cast<std::size_t>(cell)]
-                : nullptr;
+        const Column* column = cell >= 0 && static_cast<std::size_t>(cell) < m_columnAtCell.size()
+                                   ? m_columnAtCell[static_cast<std::size_t>(cell)]
+                                   : nullptr;
         if (!column)
             continue;
         const std::string_view shown = stored.getCell(cell);

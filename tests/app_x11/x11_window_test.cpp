@@ -69,6 +69,9 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
             const QPoint centre = cancel->mapToGlobal(cancel->rect().center());
             X11Session::xdotoolDetached({"mousemove", std::to_string(centre.x()),
                                          std::to_string(centre.y()), "click", "1"});
+            // The export waits in this report until the click has come
+            // through the X server, so a fast machine cannot finish first.
+            QTest::qWaitFor([&] { return dialog.cancelled(); }, 10000);
         }
     });
     dialogs.answerSave(target, 4);

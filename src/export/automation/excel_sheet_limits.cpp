@@ -1,6 +1,6 @@
 #include "export/automation/excel_sheet_limits.h"
 
-#include <cctype>
+#include "base/ascii_text.h"
 
 namespace {
 
@@ -20,10 +20,8 @@ ExcelFileFormat excelFileFormat(const std::string& fileName) {
     const auto dot = name.find_last_of('.');
     if (dot == std::string::npos || name.size() - dot != 4)
         return ExcelFileFormat::Xlsx;
-    std::string extension;
-    for (std::size_t i = dot; i < name.size(); ++i)
-        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-    return extension == ".xls" ? ExcelFileFormat::Xls : ExcelFileFormat::Xlsx;
+    return equalsIgnoreCase(std::string_view(name).substr(dot), ".xls") ? ExcelFileFormat::Xls
+                                                                        : ExcelFileFormat::Xlsx;
 }
 
 std::uint64_t excelMaxDataRows(ExcelFileFormat format) {
@@ -48,8 +46,7 @@ std::optional<std::string> excelRowLimitMessage(const std::string& fileName,
     if (rowCount <= maxRows)
         return std::nullopt;
     const bool xls = format == ExcelFileFormat::Xls;
-    return "The table has " +
-           groupedThousands(rowCount) + " rows; " + (xls ? "an .xls" : "an .xlsx") +
-           " sheet holds " + groupedThousands(maxRows) + " besides the title row: choose " +
-           (xls ? "Excel 2007 (*.xlsx) or CSV" : "CSV");
+    return "The table has " + groupedThousands(rowCount) + " rows; " +
+           (xls ? "an .xls" : "an .xlsx") + " sheet holds " + groupedThousands(maxRows) +
+           " besides the title row: choose " + (xls ? "Excel 2007 (*.xlsx) or CSV" : "CSV");
 }

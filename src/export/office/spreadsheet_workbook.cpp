@@ -1,5 +1,6 @@
 #include "export/office/spreadsheet_workbook.h"
 
+#include "base/ascii_text.h"
 #include "export/office/spreadsheet_file.h"
 #include "export/office/spreadsheet_layout.h"
 #include "export/office/spreadsheet_store.h"
@@ -33,10 +34,7 @@ bool hasXlsExtension(const std::string& fileName) {
     auto dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
-    std::string extension = fileName.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".xls";
+    return equalsIgnoreCase(std::string_view(fileName).substr(dot), ".xls");
 }
 
 } // namespace
