@@ -10,8 +10,7 @@
 #include "app/file_opener.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
-#include "export/office/builtin_servers.h"
-#include "session/program_exporters.h"
+#include "bench_window_services.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
@@ -31,24 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<std::string> openFileName() override { return std::nullopt; }
-    bool executeSave(SaveDialogSettings&) override { return false; }
-};
-
-class NoOpener : public FileOpener {
-public:
-    void open(const std::string&) override {}
-};
-
-class PrintingReporter : public ErrorReporter {
-public:
-    void report(const std::string& message) override {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-    }
-};
 
 // Resident memory now, in MiB.
 double residentMiB() {
@@ -108,17 +89,8 @@ int main(int argc, char** argv) {
     }
     malloc_trim(0);
 
-    NoDialogs dialogs;
-    NoOpener opener;
-    PrintingReporter reporter;
-    // The Word and Excel exports' servers, as main() hands them in.
-    AutomationRegistry documentServers = builtInServerRegistry();
-    MainWindowServices services;
-    services.exportClasses = programExportClasses(documentServers);
-    services.workingFilePath = (dir / "TD.csv").string();
-    services.fileDialogs = &dialogs;
-    services.fileOpener = &opener;
-    services.errorReporter = &reporter;
+    BenchWindowServices benchServices;
+    const MainWindowServices services = benchServices.services((dir / "TD.csv").string());
     const double baseMiB = residentMiB();
     TFORM_TRELMIMPORT window(services);
     window.show();

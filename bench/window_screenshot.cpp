@@ -14,8 +14,7 @@
 #include "app/file_opener.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
-#include "export/office/builtin_servers.h"
-#include "session/program_exporters.h"
+#include "bench_window_services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,32 +22,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
-
-namespace {
-
-class NoDialogs : public FileDialogs {
-public:
-    std::optional<std::string> openFileName() override { return std::nullopt; }
-    bool executeSave(SaveDialogSettings&) override { return false; }
-};
-
-class NoOpener : public FileOpener {
-public:
-    void open(const std::string&) override {}
-};
-
-class PrintingReporter : public ErrorReporter {
-public:
-    void report(const std::string& message) override {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -63,19 +41,9 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("trelm-screenshot-" + std::to_string(getpid()));
     fs::create_directories(dir);
 
-    NoDialogs dialogs;
-    NoOpener opener;
-    PrintingReporter reporter;
-    // The Word and Excel exports' servers, as main() hands them in.
-    AutomationRegistry documentServers = builtInServerRegistry();
-    MainWindowServices services;
-    services.exportClasses = programExportClasses(documentServers);
-    services.workingFilePath = (dir / "TD.csv").string();
-    for (int i = 2; i < argc; ++i)
-        services.arguments.emplace_back(argv[i]);
-    services.fileDialogs = &dialogs;
-    services.fileOpener = &opener;
-    services.errorReporter = &reporter;
+    BenchWindowServices benchServices;
+    const MainWindowServices services = benchServices.services(
+        (dir / "TD.csv").string(), std::vector<std::string>(argv + std::min(argc, 2), argv + argc));
 
     bool saved = false;
     {

@@ -5,6 +5,7 @@
 #include "db/format_settings.h"
 #include "export/clipboard.h"
 #include "export/csv_export.h"
+#include "export/html_format.h"
 #include "grid/db_grid.h"
 #include "table/csv_data_set.h"
 
@@ -30,26 +31,10 @@ private:
     std::string m_text;
 };
 
+// The Windows-1252 bytes as HTML text: UTF-8 with & < > " escaped.
 void appendEscaped(std::string& out, std::string_view bytes, std::string& utf8) {
     windows1252::toUtf8(bytes, utf8);
-    for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
+    appendHtmlEscaped(out, utf8);
 }
 
 // The value as the exporter writes it: a string as stored, an integer in
