@@ -1,5 +1,6 @@
 #include "session/price_list_session.h"
 
+#include "db/controls_disabled.h"
 #include "db/format_settings.h"
 #include "export/csv_export.h"
 #include "grid/price_list_grid.h"
@@ -23,19 +24,6 @@ constexpr const char* kInitialSort = "Nummer,Bezeichnung";
 // The table's FileName without a working file: never read or written, it
 // only prefixes the table's own error messages.
 constexpr const char* kNoWorkingFileName = "trelm-viewer batch table";
-
-// Runs `change` with the table's controls suspended, resuming them however
-// it ends.
-template <class Change> void withControlsDisabled(TCsvDataSet& table, Change&& change) {
-    table.disableControls();
-    try {
-        change();
-    } catch (...) {
-        table.enableControls();
-        throw;
-    }
-    table.enableControls();
-}
 
 // The import's progress (bytes read of the file's size) as session progress
 // under one text; the session's answer stops the import.
@@ -66,16 +54,10 @@ PriceListSession::PriceListSession(TExportClassRegistry exportClasses)
 }
 
 PriceListSession::~PriceListSession() {
-    if (m_closed)
-        return;
     try {
-        m_table.setSavesChanges(m_table.savesChanges() && !m_closeFailed);
-        m_table.close();
-        if (m_openedWorkingFile) {
-            std::error_code error;
-            std::filesystem::remove(m_table.fileName(), error);
-        }
+        close();
     } catch (...) {
+        // Nobody is left to hear it; the working file stays on disk.
     }
 }
 
@@ -119,7 +101,9 @@ void PriceListSession::deleteRows(std::vector<int> rowIndexes) {
 }
 
 void PriceListSession::clear() {
-    withControlsDisabled(m_table, [&] { m_table.clearTable(); });
+    ControlsDisabled suspended(m_table);
+    m_table.clearTable();
+    suspended.enable();
 }
 
 void PriceListSession::close() {
