@@ -2,7 +2,7 @@
 
 #include "app/grid_header.h"
 #include "app/price_list_model.h"
-#include "app/row_deletion.h"
+#include "session/row_deletion.h"
 #include "grid/color.h"
 #include "grid/db_grid.h"
 #include "grid/font.h"

@@ -7,6 +7,7 @@
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "session/program_exporters.h"
+#include "session/row_deletion.h"
 #include "session/session_progress.h"
 #include "session/staged_target.h"
 #include "session/target_is_input.h"
@@ -94,10 +95,7 @@ void PriceListSession::sort(const std::string& fieldList, bool ascending) {
 }
 
 void PriceListSession::deleteRows(std::vector<int> rowIndexes) {
-    const int rows = m_table.rowCount();
-    std::erase_if(rowIndexes, [rows](int row) { return row < 0 || row >= rows; });
-    if (!rowIndexes.empty())
-        m_table.deleteRows(std::move(rowIndexes));
+    deleteTableRows(m_table, std::move(rowIndexes));
 }
 
 void PriceListSession::clear() {

@@ -10,5 +10,5 @@ class TCustomCsvDataSet;
 // Afterwards the cursor stands on the row that followed the last deleted
 // one, or on the new last row. Raises what the table's delete raises.
 //
-// The window's one road to deleting rows.
+// The one road to deleting rows, for the window and the session alike.
 void deleteTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes);

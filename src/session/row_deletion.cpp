@@ -1,4 +1,4 @@
-#include "app/row_deletion.h"
+#include "session/row_deletion.h"
 
 #include "table/csv_data_set.h"
 
