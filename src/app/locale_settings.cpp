@@ -1,7 +1,7 @@
 #include "app/locale_settings.h"
 
 #include "app/codepage.h"
-#include "cli/date_time_locale.h"
+#include "db/date_time_locale.h"
 
 #include <QLocale>
 #include <array>

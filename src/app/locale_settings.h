@@ -11,5 +11,5 @@ class QLocale;
 // code page cannot hold falls back to '.' (decimal) or ' ' (thousands). The C
 // locale, which knows no currency, leaves the defaults of FormatSettings.
 // The short date and long time patterns are the C library's for the locale's
-// name (cli/date_time_locale.h), the same the batch mode reads.
+// name (db/date_time_locale.h), the same the batch mode reads.
 FormatSettings formatSettingsFromLocale(const QLocale& locale);

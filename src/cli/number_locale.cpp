@@ -1,6 +1,6 @@
 #include "cli/number_locale.h"
 
-#include "cli/date_time_locale.h"
+#include "db/date_time_locale.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -17,7 +17,7 @@
 // FormatSettings with the separators of the environment's numeric locale
 // (the defaults of FormatSettings when the locale is "C"/"POSIX" or is not
 // installed on the machine) and the date and time patterns of its LC_TIME
-// (cli/date_time_locale.h).
+// (db/date_time_locale.h).
 FormatSettings formatSettingsFromEnvironment();
 
 // FormatSettings with the separators given as the locale's texts (UTF-8 or

@@ -3,7 +3,7 @@
 // same locale, and so the same "Date ..." line in a Word export.
 
 #include "app/locale_settings.h"
-#include "cli/date_time_locale.h"
+#include "db/date_time_locale.h"
 #include "cli/number_locale.h"
 #include "export/automation/word_export.h"
 

@@ -1,4 +1,4 @@
-#include "cli/date_time_locale.h"
+#include "db/date_time_locale.h"
 
 #include <langinfo.h>
 #include <locale.h>
