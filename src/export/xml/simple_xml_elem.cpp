@@ -65,13 +65,7 @@ void TSimpleXMLElem::clear() {
 }
 
 std::string TSimpleXMLElem::fullName() const {
-    std::string result;
-    if (!nameSpace().empty()) {
-        result = nameSpace();
-        result += ':';
-    }
-    result += name();
-    return result;
+    return qualifiedXMLName(nameSpace(), name());
 }
 
 void TSimpleXMLElem::saveToStream(std::ostream& stream, std::string_view prefix) const {

@@ -52,3 +52,13 @@ std::string_view SimpleXMLNameTable::store(std::string_view name) {
     m_chunkUsed += name.size();
     return {target, name.size()};
 }
+
+std::string qualifiedXMLName(std::string_view nameSpace, std::string_view name) {
+    std::string result;
+    if (!nameSpace.empty()) {
+        result = nameSpace;
+        result += ':';
+    }
+    result += name;
+    return result;
+}

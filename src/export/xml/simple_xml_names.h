@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -53,3 +54,7 @@ private:
     CacheSlot m_cache[kCacheSlots];
     TSimpleXML* m_document = nullptr;
 };
+
+// A name with its namespace prefix: "prefix:name", or the bare name when the
+// namespace is empty. What elements and attributes call their full name.
+std::string qualifiedXMLName(std::string_view nameSpace, std::string_view name);

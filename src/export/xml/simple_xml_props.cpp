@@ -32,13 +32,7 @@ void TSimpleXMLProp::setNameSpace(std::string_view nameSpace) {
 }
 
 std::string TSimpleXMLProp::fullName() const {
-    std::string result;
-    if (!nameSpace().empty()) {
-        result = nameSpace();
-        result += ':';
-    }
-    result += name();
-    return result;
+    return qualifiedXMLName(nameSpace(), name());
 }
 
 TSimpleXMLProp TSimpleXMLProps::add(std::string_view name, std::string_view value) {
