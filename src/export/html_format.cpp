@@ -1,5 +1,7 @@
 #include "export/html_format.h"
 
+#include "base/ascii_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,15 +73,8 @@ std::string fontTag(const TFont& font, std::string_view caption) {
 
 namespace {
 
-char asciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool equalsIgnoringCase(std::string_view text, std::size_t at, std::string_view marker) {
-    for (std::size_t i = 0; i < marker.size(); ++i)
-        if (asciiUpper(text[at + i]) != asciiUpper(marker[i]))
-            return false;
-    return true;
+    return equalsIgnoreCase(text.substr(at, marker.size()), marker);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ void TextEncoder::replace(unsigned char byte, std::string_view text) {
 TextEncoder::TextEncoder(TextTarget target) {
     for (int byte = 0; byte < 256; ++byte)
         keep(static_cast<unsigned char>(byte));
-    if (target == TextTarget::Verbatim)
+    if (target == TextTarget::Verbatim) {
+        m_keepsAll = true;
         return;
+    }
 
     if (isXmlPacket(target)) {
         for (unsigned char byte = 0; byte < 0x20; ++byte)

@@ -65,6 +65,10 @@ public:
     // sink with append(std::string_view) (an OutputBuffer). Runs of kept bytes
     // are appended in one piece.
     template <class Out> void append(Out& out, std::string_view text) const {
+        if (m_keepsAll) {
+            out.append(text);
+            return;
+        }
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
         const auto* const end = p + text.size();
         for (;;) {
@@ -101,6 +105,7 @@ private:
     void keep(unsigned char byte);
     void replace(unsigned char byte, std::string_view text);
 
+    bool m_keepsAll = false; // Verbatim: no byte to look at
     std::array<bool, 256> m_kept{};
     std::array<Replacement, 256> m_replacements{};
 };

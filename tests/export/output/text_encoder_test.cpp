@@ -29,6 +29,11 @@ const EncodingCase kCases[] = {
     // The XML data packet (declared ISO-8859-1).
     {"PacketEmpty", T::XmlPacket, "", ""},
     {"PacketPlainAscii", T::XmlPacket, "Schraube M6x20", "Schraube M6x20"},
+    {"PacketDoubleQuote", T::XmlPacket, "a\"b", "a&quot;b"},
+    {"PacketAmpersand", T::XmlPacket, "a&b", "a&amp;b"},
+    {"PacketApostrophe", T::XmlPacket, "a'b", "a&apos;b"},
+    {"PacketLessThan", T::XmlPacket, "a<b", "a&lt;b"},
+    {"PacketGreaterThan", T::XmlPacket, "a>b", "a&gt;b"},
     {"PacketMarkup", T::XmlPacket, "<\"&'>", "&lt;&quot;&amp;&apos;&gt;"},
     {"PacketAlreadyAnEntity", T::XmlPacket, "&amp;", "&amp;amp;"},
     {"PacketMarkupAtBothEnds", T::XmlPacket, "<x>", "&lt;x&gt;"},
@@ -157,6 +162,18 @@ TEST(TextEncoder, Windows1252AdditionsAreWrittenAsTheirCharactersInThePacket) {
             EXPECT_EQ(TextEncoder::of(target).encode(std::string(1, static_cast<char>(byte))),
                       reference)
                 << "byte " << byte;
+    }
+}
+
+// Control bytes passed through raw, and every XML parser rejected the file.
+TEST(TextEncoder, NoPacketTextHoldsAByteAParserRejectsOrReadsOtherwise) {
+    for (TextTarget target : {T::XmlPacket, T::XmlPacketFull}) {
+        const std::string encoded = TextEncoder::of(target).encode(allBytes());
+        for (const unsigned char c : encoded) {
+            EXPECT_FALSE(c < 0x20 || (c >= 0x80 && c <= 0x9F))
+                << "raw byte " << static_cast<int>(c) << " under target " << static_cast<int>(target);
+            EXPECT_TRUE(c != '<' && c != '"') << "raw markup under target " << static_cast<int>(target);
+        }
     }
 }
 
