@@ -71,14 +71,6 @@ std::string fontTag(const TFont& font, std::string_view caption) {
            "\" size=\"" + std::to_string(htmlFontSize(font.size)) + "\">" + text + "</font>";
 }
 
-namespace {
-
-bool equalsIgnoringCase(std::string_view text, std::size_t at, std::string_view marker) {
-    return equalsIgnoreCase(text.substr(at, marker.size()), marker);
-}
-
-} // namespace
-
 std::string replaceAllIgnoringCase(std::string_view text, std::string_view marker,
                                    std::string_view replacement) {
     if (marker.empty())
@@ -87,7 +79,8 @@ std::string replaceAllIgnoringCase(std::string_view text, std::string_view marke
     result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text.size() - i >= marker.size() && equalsIgnoringCase(text, i, marker)) {
+        if (text.size() - i >= marker.size() &&
+            equalsIgnoreCase(text.substr(i, marker.size()), marker)) {
             result += replacement;
             i += marker.size();
         } else {

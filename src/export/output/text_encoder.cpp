@@ -82,8 +82,8 @@ TextEncoder::TextEncoder(TextTarget target) {
                     decimalReference(windows1252::codePoint(static_cast<unsigned char>(byte))));
         if (target == TextTarget::XmlPacketFull) {
             for (int byte = 0xA0; byte <= 0xFF; ++byte) {
-                const char reference[] = {'&', '#', 'x', kUpperHex[byte >> 4],
-                                          kUpperHex[byte & 0x0F], ';'};
+                const char reference[] = {
+                    '&', '#', 'x', kUpperHex[byte >> 4], kUpperHex[byte & 0x0F], ';'};
                 replace(static_cast<unsigned char>(byte),
                         std::string_view(reference, sizeof reference));
             }
@@ -91,7 +91,8 @@ TextEncoder::TextEncoder(TextTarget target) {
     }
     if (isHtml(target))
         replace('"', "&quot;");
-    if (target == TextTarget::OfficeXmlAttribute || target == TextTarget::OfficeXmlAttributeFromUtf8)
+    if (target == TextTarget::OfficeXmlAttribute ||
+        target == TextTarget::OfficeXmlAttributeFromUtf8)
         replace('"', "&quot;");
     if (isXmlPacket(target) || isHtml(target) || isOfficeXml(target)) {
         replace('&', "&amp;");

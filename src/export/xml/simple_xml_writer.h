@@ -32,8 +32,8 @@ class TSimpleXMLElemHeader;
 // children are still written, at P+indent. indent is the document's
 // IndentString when its Options hold sxoAutoIndent, else empty. Element names
 // and values and attribute values are encoded as the document's Options say
-// (XmlPacket or XmlPacketFull of the text encoder, or Verbatim); attribute names, prefixes and declaration fields
-// never are.
+// (XmlPacket or XmlPacketFull of the text encoder, or Verbatim); attribute names, prefixes and
+// declaration fields never are.
 //
 // Single-threaded. Errors of the sink (EOutputError, ...) leave the writer in
 // an undefined state; the caller discards the output.

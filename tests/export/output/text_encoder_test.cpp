@@ -1,7 +1,6 @@
-#include "export/output/text_encoder.h"
-
 #include "base/windows1252.h"
 #include "export/output/output_buffer.h"
+#include "export/output/text_encoder.h"
 #include "xml/xml_test_support.h"
 
 #include <array>
@@ -52,8 +51,7 @@ const EncodingCase kCases[] = {
     // The same with 0xA0-0xFF as references.
     {"FullPlainAscii", T::XmlPacketFull, "Schraube M6x20", "Schraube M6x20"},
     {"FullMarkup", T::XmlPacketFull, "<\"&'>", "&lt;&quot;&amp;&apos;&gt;"},
-    {"FullTabCrLfAndControls", T::XmlPacketFull, "\0\t\r\n\x1F"s,
-     "&#65533;&#9;&#13;&#10;&#65533;"},
+    {"FullTabCrLfAndControls", T::XmlPacketFull, "\0\t\r\n\x1F"s, "&#65533;&#9;&#13;&#10;&#65533;"},
     {"FullDelKept", T::XmlPacketFull, "\x7F", "\x7F"},
     {"FullWindowsAdditions", T::XmlPacketFull, "\x80\x9D\x9F", "&#8364;&#157;&#376;"},
     {"FullLatin1AsHexReferences", T::XmlPacketFull, "K\xE4se \xA0\xFF", "K&#xE4;se &#xA0;&#xFF;"},
@@ -71,7 +69,10 @@ const EncodingCase kCases[] = {
     {"HtmlUtf8Latin1", T::HtmlUtf8, "K\xE4se \xA0\xFF", "K\xC3\xA4se \xC2\xA0\xC3\xBF"},
     // Office Open XML parts (UTF-8).
     {"OfficeTextMarkup", T::OfficeXmlText, "a&b <c> \"d\" 'e'", "a&amp;b &lt;c&gt; \"d\" 'e'"},
-    {"OfficeTextControlsDropped", T::OfficeXmlText, "a\0b\tc\rd\ne\x01\x1F\x7F" "f"s, "abcdef"},
+    {"OfficeTextControlsDropped", T::OfficeXmlText,
+     "a\0b\tc\rd\ne\x01\x1F\x7F"
+     "f"s,
+     "abcdef"},
     {"OfficeTextWindowsAdditions", T::OfficeXmlText, "\x80\x84\x93\x96",
      "\xE2\x82\xAC\xE2\x80\x9E\xE2\x80\x9C\xE2\x80\x93"},
     {"OfficeTextUndefinedBytes", T::OfficeXmlText, "\x81\x8D\x8F\x90\x9D",
@@ -79,17 +80,27 @@ const EncodingCase kCases[] = {
     {"OfficeTextLatin1", T::OfficeXmlText, "\xA0\xE4\xFF", "\xC2\xA0\xC3\xA4\xC3\xBF"},
     {"OfficeAttributeMarkup", T::OfficeXmlAttribute, "a&b <c> \"d\" 'e'",
      "a&amp;b &lt;c&gt; &quot;d&quot; 'e'"},
-    {"OfficeAttributeControlsDropped", T::OfficeXmlAttribute, "a\0b\tc\rd\ne\x7F" "f"s, "abcdef"},
-    {"OfficeAttributeFontName", T::OfficeXmlAttribute, "Arial \xC4\x80", "Arial \xC3\x84\xE2\x82\xAC"},
+    {"OfficeAttributeControlsDropped", T::OfficeXmlAttribute,
+     "a\0b\tc\rd\ne\x7F"
+     "f"s,
+     "abcdef"},
+    {"OfficeAttributeFontName", T::OfficeXmlAttribute, "Arial \xC4\x80",
+     "Arial \xC3\x84\xE2\x82\xAC"},
     {"OfficeTextFromUtf8KeepsHighBytes", T::OfficeXmlTextFromUtf8,
      "K\xC3\xA4se & \xE2\x82\xAC <x> \"q\"", "K\xC3\xA4se &amp; \xE2\x82\xAC &lt;x&gt; \"q\""},
-    {"OfficeTextFromUtf8ControlsDropped", T::OfficeXmlTextFromUtf8, "a\tb\x01\x7F" "c", "abc"},
+    {"OfficeTextFromUtf8ControlsDropped", T::OfficeXmlTextFromUtf8,
+     "a\tb\x01\x7F"
+     "c",
+     "abc"},
     {"OfficeAttributeFromUtf8", T::OfficeXmlAttributeFromUtf8, "\"\xC3\xA4\"\t<",
      "&quot;\xC3\xA4&quot;&lt;"},
     // RTF.
     {"RtfTextMarkup", T::RtfText, "a\\b{c}", "a\\\\b\\{c\\}"},
     {"RtfTextXmlMarkupKept", T::RtfText, "&<>\"'", "&<>\"'"},
-    {"RtfTextControlsDropped", T::RtfText, "a\tb\r\n\0\x01\x7F" "c"s, "abc"},
+    {"RtfTextControlsDropped", T::RtfText,
+     "a\tb\r\n\0\x01\x7F"
+     "c"s,
+     "abc"},
     {"RtfTextEuro", T::RtfText, "\x80", "\\u8364\\'80"},
     {"RtfTextUndefinedByte", T::RtfText, "\x9D", "\\u157\\'9d"},
     {"RtfTextLatin1", T::RtfText, "\xA0\xE4\xFF", "\\u160\\'a0\\u228\\'e4\\u255\\'ff"},
@@ -133,9 +144,17 @@ std::string allBytes(int repeats = 1) {
 }
 
 constexpr TextTarget kAllTargets[] = {
-    T::Verbatim,      T::XmlPacket,          T::XmlPacketFull,         T::Html,
-    T::HtmlUtf8,      T::OfficeXmlText,      T::OfficeXmlAttribute,    T::OfficeXmlTextFromUtf8,
-    T::OfficeXmlAttributeFromUtf8, T::RtfText, T::RtfFontName,
+    T::Verbatim,
+    T::XmlPacket,
+    T::XmlPacketFull,
+    T::Html,
+    T::HtmlUtf8,
+    T::OfficeXmlText,
+    T::OfficeXmlAttribute,
+    T::OfficeXmlTextFromUtf8,
+    T::OfficeXmlAttributeFromUtf8,
+    T::RtfText,
+    T::RtfFontName,
 };
 
 TEST(TextEncoder, EveryByteFromA0BecomesItsUpperCaseHexReferenceInTheFullPacket) {
@@ -171,8 +190,10 @@ TEST(TextEncoder, NoPacketTextHoldsAByteAParserRejectsOrReadsOtherwise) {
         const std::string encoded = TextEncoder::of(target).encode(allBytes());
         for (const unsigned char c : encoded) {
             EXPECT_FALSE(c < 0x20 || (c >= 0x80 && c <= 0x9F))
-                << "raw byte " << static_cast<int>(c) << " under target " << static_cast<int>(target);
-            EXPECT_TRUE(c != '<' && c != '"') << "raw markup under target " << static_cast<int>(target);
+                << "raw byte " << static_cast<int>(c) << " under target "
+                << static_cast<int>(target);
+            EXPECT_TRUE(c != '<' && c != '"')
+                << "raw markup under target " << static_cast<int>(target);
         }
     }
 }
@@ -184,8 +205,8 @@ TEST(TextEncoder, EachByteIsWrittenAsItsTableEntry) {
         const TextEncoder& encoder = TextEncoder::of(target);
         for (int byte = 0; byte < 256; ++byte) {
             const auto b = static_cast<unsigned char>(byte);
-            const std::string expected =
-                encoder.keeps(b) ? std::string(1, static_cast<char>(b)) : std::string(encoder.replacement(b));
+            const std::string expected = encoder.keeps(b) ? std::string(1, static_cast<char>(b))
+                                                          : std::string(encoder.replacement(b));
             EXPECT_EQ(encoder.encode(std::string(1, static_cast<char>(b))), expected)
                 << "target " << static_cast<int>(target) << ", byte " << byte;
             if (encoder.keeps(b)) {
@@ -244,17 +265,11 @@ Parsed parseWithExpat(const xmltest::TempDir& dir, const std::string& document) 
     xmltest::writeFile(script, kReadScript);
     xmltest::writeFile(file, document);
     Parsed parsed;
-    const std::string command = std::string(kPython) + " '" + script + "' '" + file + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return parsed;
-    std::array<char, 4096> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        parsed.output.append(buffer.data(), read);
-    const int status = ::pclose(pipe);
+    const xmltest::CommandResult result =
+        xmltest::runCommand(std::string(kPython) + " '" + script + "' '" + file + "'");
+    parsed.output = result.output;
     const std::size_t lineEnd = parsed.output.find('\n');
-    parsed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && lineEnd != std::string::npos;
+    parsed.ok = result.exitCode == 0 && lineEnd != std::string::npos;
     if (parsed.ok) {
         parsed.attributeHex = parsed.output.substr(0, lineEnd);
         parsed.textHex = parsed.output.substr(lineEnd + 1);
@@ -305,9 +320,9 @@ protected:
 TEST_F(ExpatReadsEveryByte, InTheXmlPacket) {
     for (TextTarget target : {T::XmlPacket, T::XmlPacketFull}) {
         const TextEncoder& encoder = TextEncoder::of(target);
-        const std::string document = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<doc a=\"" +
-                                     encoder.encode(allBytes()) + "\">" +
-                                     encoder.encode(allBytes()) + "</doc>\r\n";
+        const std::string document =
+            "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<doc a=\"" +
+            encoder.encode(allBytes()) + "\">" + encoder.encode(allBytes()) + "</doc>\r\n";
         const Parsed parsed = parseWithExpat(m_dir, document);
         ASSERT_TRUE(parsed.ok) << parsed.output;
         const std::string expected = hexOf(readBack(true, "\xEF\xBF\xBD", false));
