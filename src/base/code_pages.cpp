@@ -1,8 +1,7 @@
 #include "base/code_pages.h"
 
+#include "base/ascii_text.h"
 #include "base/windows1252.h"
-
-#include <cctype>
 
 std::string_view codePageName(CodePage codePage) {
     switch (codePage) {
@@ -21,19 +20,18 @@ std::string_view codePageName(CodePage codePage) {
 }
 
 std::optional<CodePage> codePageFromOption(std::string_view option) {
-    std::string lower;
-    for (const char c : option)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (lower == "auto")
-        return CodePage::Automatic;
-    if (lower == "1252")
-        return CodePage::Windows1252;
-    if (lower == "850")
-        return CodePage::Dos850;
-    if (lower == "437")
-        return CodePage::Dos437;
-    if (lower == "utf-8" || lower == "utf8")
-        return CodePage::Utf8;
+    struct Spelling {
+        std::string_view text;
+        CodePage codePage;
+    };
+    static constexpr Spelling kSpellings[] = {
+        {"auto", CodePage::Automatic}, {"1252", CodePage::Windows1252}, {"850", CodePage::Dos850},
+        {"437", CodePage::Dos437},     {"utf-8", CodePage::Utf8},       {"utf8", CodePage::Utf8},
+    };
+    for (const Spelling& spelling : kSpellings) {
+        if (equalsIgnoreCase(option, spelling.text))
+            return spelling.codePage;
+    }
     return std::nullopt;
 }
 

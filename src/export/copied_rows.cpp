@@ -1,11 +1,10 @@
 #include "export/copied_rows.h"
 
-#include "base/windows1252.h"
 #include "db/float_format.h"
 #include "db/format_settings.h"
 #include "export/clipboard.h"
 #include "export/csv_export.h"
-#include "export/html_format.h"
+#include "export/output/text_encoder.h"
 #include "grid/db_grid.h"
 #include "table/csv_data_set.h"
 
@@ -30,12 +29,6 @@ private:
     Clipboard* m_previous;
     std::string m_text;
 };
-
-// The Windows-1252 bytes as HTML text: UTF-8 with & < > " escaped.
-void appendEscaped(std::string& out, std::string_view bytes, std::string& utf8) {
-    windows1252::toUtf8(bytes, utf8);
-    appendHtmlEscaped(out, utf8);
-}
 
 // The value as the exporter writes it: a string as stored, an integer in
 // decimal, a float in the general format with the locale's separator.
@@ -66,12 +59,13 @@ std::string htmlTableOfRows(const TDBGrid& grid, const TCustomCsvDataSet& table,
         if (grid.column(i).visible())
             columns.push_back(&grid.column(i));
     }
+    // The Windows-1252 bytes as HTML text: UTF-8 with & < > " escaped.
+    const TextEncoder& escaped = TextEncoder::of(TextTarget::HtmlUtf8);
     std::string html = "<table>\n<tr>";
-    std::string utf8;
     html.reserve(rows.size() * columns.size() * 24 + 256);
     for (const TColumn* column : columns) {
         html += "<th>";
-        appendEscaped(html, column->titleCaption(), utf8);
+        escaped.append(html, column->titleCaption());
         html += "</th>";
     }
     html += "</tr>\n";
@@ -83,7 +77,7 @@ std::string htmlTableOfRows(const TDBGrid& grid, const TCustomCsvDataSet& table,
             html += "<td>";
             if (const TField* field = column->field()) {
                 try {
-                    appendEscaped(html, plainText(table.fieldValueAt(row, *field)), utf8);
+                    escaped.append(html, plainText(table.fieldValueAt(row, *field)));
                 } catch (const std::exception&) {
                     // A value that cannot be read stays an empty cell, as in the text.
                 }

@@ -2,6 +2,7 @@
 
 #include "export/html_format.h"
 #include "export/output/output_buffer.h"
+#include "export/output/text_encoder.h"
 #include "grid/db_grid.h"
 
 namespace {
@@ -91,6 +92,7 @@ bool TDBGridHTMLExport::generateOutput() {
 }
 
 void TDBGridHTMLExport::writeRow(OutputBuffer& out, std::string& cell, bool& result) {
+    const TextEncoder& html = TextEncoder::of(TextTarget::Html);
     out.append("<tr>");
     for (int i = 0; i < columnCount(); ++i) {
         const TRecordColumn& entry = columnTable()[static_cast<std::size_t>(i)];
@@ -101,7 +103,7 @@ void TDBGridHTMLExport::writeRow(OutputBuffer& out, std::string& cell, bool& res
         if (entry.canExport) {
             try {
                 if (readCellText(entry, cell) && !cell.empty()) {
-                    appendHtmlEscaped(out, cell);
+                    html.append(out, cell);
                     written = true;
                 }
             } catch (...) {

@@ -1,5 +1,7 @@
 #include "export/html_format.h"
 
+#include "base/ascii_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,21 +71,6 @@ std::string fontTag(const TFont& font, std::string_view caption) {
            "\" size=\"" + std::to_string(htmlFontSize(font.size)) + "\">" + text + "</font>";
 }
 
-namespace {
-
-char asciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsIgnoringCase(std::string_view text, std::size_t at, std::string_view marker) {
-    for (std::size_t i = 0; i < marker.size(); ++i)
-        if (asciiUpper(text[at + i]) != asciiUpper(marker[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::string replaceAllIgnoringCase(std::string_view text, std::string_view marker,
                                    std::string_view replacement) {
     if (marker.empty())
@@ -92,7 +79,8 @@ std::string replaceAllIgnoringCase(std::string_view text, std::string_view marke
     result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text.size() - i >= marker.size() && equalsIgnoringCase(text, i, marker)) {
+        if (text.size() - i >= marker.size() &&
+            equalsIgnoreCase(text.substr(i, marker.size()), marker)) {
             result += replacement;
             i += marker.size();
         } else {

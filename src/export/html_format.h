@@ -33,36 +33,8 @@ std::string cssFontStyle(const TFont& font);
 // caption and the name are inserted as they are.
 std::string fontTag(const TFont& font, std::string_view caption);
 
-// The entity reference of a character that HTML text must not hold as it is
-// (& < > "), or nullptr.
-inline const char* htmlEntityOf(char c) {
-    switch (c) {
-    case '&':
-        return "&amp;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '"':
-        return "&quot;";
-    default:
-        return nullptr;
-    }
-}
-
-// Appends the text to `out` (a std::string or any other sink with
-// append(std::string_view)) with & < > " replaced by &amp; &lt; &gt; &quot;.
-template <class Out> void appendHtmlEscaped(Out& out, std::string_view text) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const char* entity = htmlEntityOf(text[i])) {
-            out.append(text.substr(run, i - run));
-            out.append(std::string_view(entity));
-            run = i + 1;
-        }
-    }
-    out.append(text.substr(run));
-}
+// Cell texts are escaped by the text encoder (export/output/text_encoder.h):
+// TextTarget::Html in the export, TextTarget::HtmlUtf8 in the copied rows.
 
 // Replaces every occurrence of `marker` in `text` by `replacement`, letter
 // case ignored (ASCII), scanning left to right; inserted text is not searched

@@ -98,4 +98,16 @@ TEST(CodePageOption, BatchSpellings) {
     EXPECT_EQ(codePageName(CodePage::Utf8), "UTF-8");
 }
 
+// Only the case of the ASCII letters is ignored, whatever the locale: a
+// Latin-1 capital or a blank around the word is no spelling of a code page.
+TEST(CodePageOption, AsciiCaseOnly) {
+    const std::pair<const char*, std::optional<CodePage>> cases[] = {
+        {"AUTO", CodePage::Automatic}, {"Auto", CodePage::Automatic}, {"Utf-8", CodePage::Utf8},
+        {"uTf8", CodePage::Utf8},      {"\xC1UTO", std::nullopt},     {"auto ", std::nullopt},
+        {" 850", std::nullopt},        {"utf_8", std::nullopt},        {"UTF-", std::nullopt},
+    };
+    for (const auto& [spelling, codePage] : cases)
+        EXPECT_EQ(codePageFromOption(spelling), codePage) << spelling;
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "export/db_grid_export.h"
 #include "grid/db_grid.h"
 #include "table/csv_table_fixture.h"
+#include "xml/xml_test_support.h"
 
 #include <array>
 #include <cstdint>
@@ -180,25 +181,9 @@ private:
 // The system's Python, which has the readers installed.
 inline constexpr const char* kSystemPython = "/usr/bin/python3";
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
-
 // Runs a shell command, collecting stdout and stderr.
-inline CommandResult runCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), read);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using xmltest::CommandResult;
+using xmltest::runCommand;
 
 // Runs a Python script (written to a file in `dir`) with the given argument.
 inline CommandResult runPython(const TempDir& dir, const std::string& script,

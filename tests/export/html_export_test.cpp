@@ -4,6 +4,7 @@
 
 #include "export/html_export.h"
 #include "export/html_format.h"
+#include "export/output/text_encoder.h"
 #include "export_test_support.h"
 #include "grid/price_list_grid.h"
 
@@ -95,7 +96,7 @@ TEST(HtmlFormatTest, FontTagResolvesTheFontName) {
 
 TEST(HtmlFormatTest, EntitiesReplaceMarkupCharacters) {
     std::string out = "=";
-    appendHtmlEscaped(out, "a&b <c> \"d\" 'e' \xE4");
+    TextEncoder::of(TextTarget::Html).append(out, "a&b <c> \"d\" 'e' \xE4");
     EXPECT_EQ(out, "=a&amp;b &lt;c&gt; &quot;d&quot; 'e' \xE4");
 }
 

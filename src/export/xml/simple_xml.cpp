@@ -37,12 +37,12 @@ void TSimpleXML::setIndentString(std::string_view indentString) {
     m_indentString.assign(indentString);
 }
 
-XmlTextEncoding TSimpleXML::textEncoding() const {
+TextTarget TSimpleXML::textEncoding() const {
     if (m_options.contains(TSimpleXMLOption::sxoAutoEncodeValue))
-        return XmlTextEncoding::Full;
+        return TextTarget::XmlPacketFull;
     if (m_options.contains(TSimpleXMLOption::sxoAutoEncodeEntity))
-        return XmlTextEncoding::Entity;
-    return XmlTextEncoding::None;
+        return TextTarget::XmlPacket;
+    return TextTarget::Verbatim;
 }
 
 void TSimpleXML::writeProlog(SimpleXMLWriter& writer) {

@@ -2,7 +2,8 @@
 
 #include "export/xml/simple_xml_elem.h"
 #include "export/xml/simple_xml_options.h"
-#include "export/xml/xml_output.h"
+#include "export/output/output_sink.h"
+#include "export/output/text_encoder.h"
 
 #include <iosfwd>
 #include <memory>
@@ -37,7 +38,7 @@ private:
 // An XML document held in memory: a root element with its tree, a prolog,
 // Options and IndentString; and its serialisation as 8-bit text. Texts are
 // bytes of the 8-bit code page and are never transcoded; the only change on
-// the way out is the encoding that Options select (XmlTextEncoding). The text
+// the way out is the encoding that Options select (textEncoding()). The text
 // format is drawn in simple_xml_writer.h.
 //
 // The document owns its root and prolog, and through them every element and
@@ -63,9 +64,10 @@ public:
     TSimpleXMLElemsProlog& prolog() { return m_prolog; }
     const TSimpleXMLElemsProlog& prolog() const { return m_prolog; }
 
-    // The encoding of texts that Options select: sxoAutoEncodeValue gives
-    // Full, else sxoAutoEncodeEntity gives Entity, else None.
-    XmlTextEncoding textEncoding() const;
+    // The encoding of texts that Options select (the byte rules are drawn in
+    // text_encoder.h): sxoAutoEncodeValue gives XmlPacketFull, else
+    // sxoAutoEncodeEntity gives XmlPacket, else Verbatim.
+    TextTarget textEncoding() const;
 
     // Writes the document to stream at its current position: unless Options
     // hold sxoDoNotSaveProlog, the prolog (a default declaration is appended

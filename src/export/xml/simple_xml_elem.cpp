@@ -3,7 +3,7 @@
 #include "export/xml/simple_xml_error.h"
 #include "export/xml/simple_xml_names.h"
 #include "export/xml/simple_xml_writer.h"
-#include "export/xml/xml_output.h"
+#include "export/output/output_sink.h"
 
 // --- TSimpleXMLElems ---------------------------------------------------------
 

@@ -17,6 +17,7 @@ SimpleXMLWriter::SimpleXMLWriter(OutputSink& sink, const TSimpleXML* document, s
     , m_prefix(prefix) {
     if (document != nullptr) {
         m_encoding = document->textEncoding();
+        m_encoder = &TextEncoder::of(m_encoding);
         if (document->options().contains(TSimpleXMLOption::sxoAutoIndent))
             m_indent = document->indentString();
     }
@@ -39,10 +40,10 @@ void SimpleXMLWriter::beginChild() {
 
 void SimpleXMLWriter::writeQualifiedName(const Frame& frame) {
     if (!frame.nameSpace.empty()) {
-        m_output.appendEncoded(frame.nameSpace, m_encoding);
+        appendEncoded(frame.nameSpace);
         m_output.append(':');
     }
-    m_output.appendEncoded(frame.name, m_encoding);
+    appendEncoded(frame.name);
 }
 
 void SimpleXMLWriter::startElement(std::string_view name, std::string_view nameSpace) {
@@ -84,7 +85,7 @@ void SimpleXMLWriter::attribute(std::string_view name, std::string_view value,
     }
     m_output.append(name);
     m_output.append("=\"");
-    m_output.appendEncoded(value, m_encoding);
+    appendEncoded(value);
     m_output.append('"');
 }
 
@@ -112,7 +113,7 @@ void SimpleXMLWriter::endElement() {
         m_output.append('>');
     } else if (!frame.value.empty()) {
         m_output.append('>');
-        m_output.appendEncoded(frame.value, m_encoding);
+        appendEncoded(frame.value);
         m_output.append("</");
         writeQualifiedName(frame);
         m_output.append('>');

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "export/xml/xml_output.h"
+#include "export/output/output_buffer.h"
+#include "export/output/text_encoder.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +32,8 @@ class TSimpleXMLElemHeader;
 // children are still written, at P+indent. indent is the document's
 // IndentString when its Options hold sxoAutoIndent, else empty. Element names
 // and values and attribute values are encoded as the document's Options say
-// (see XmlTextEncoding); attribute names, prefixes and declaration fields
-// never are.
+// (XmlPacket or XmlPacketFull of the text encoder, or Verbatim); attribute names, prefixes and
+// declaration fields never are.
 //
 // Single-threaded. Errors of the sink (EOutputError, ...) leave the writer in
 // an undefined state; the caller discards the output.
@@ -70,7 +71,7 @@ public:
 
     // Number of open elements.
     int depth() const { return m_depth; }
-    XmlTextEncoding encoding() const { return m_encoding; }
+    TextTarget encoding() const { return m_encoding; }
 
 private:
     struct Frame {
@@ -86,8 +87,12 @@ private:
     void beginChild();
     void writeQualifiedName(const Frame& frame);
 
-    XmlOutput m_output;
-    XmlTextEncoding m_encoding = XmlTextEncoding::None;
+    // Appends text under the document's encoding.
+    void appendEncoded(std::string_view text) { m_encoder->append(m_output, text); }
+
+    OutputBuffer m_output;
+    TextTarget m_encoding = TextTarget::Verbatim;
+    const TextEncoder* m_encoder = &TextEncoder::of(TextTarget::Verbatim);
     std::string m_indent;
     std::string m_prefix;
     std::vector<Frame> m_frames; // m_frames[0..m_depth) are open; the rest keep their capacity

@@ -130,7 +130,7 @@ TEST(SimpleXMLWriter, WriterWithoutDocumentNeitherEncodesNorIndents) {
     writer.attribute("v", "<&\xE4");
     writer.startElement("b");
     writer.finish();
-    EXPECT_EQ(writer.encoding(), XmlTextEncoding::None);
+    EXPECT_EQ(writer.encoding(), TextTarget::Verbatim);
     EXPECT_EQ(result, crlfLines({"<a v=\"<&\xE4\">", "<b/>", "</a>"}));
 }
 

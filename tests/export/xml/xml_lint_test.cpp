@@ -14,28 +14,14 @@ using xmltest::TempDir;
 
 constexpr const char* kXmlLint = "/usr/bin/xmllint";
 
-struct CommandResult {
-    int exitCode;
-    std::string output;
-};
+using xmltest::CommandResult;
 
 // Runs xmllint with arguments (each single-quoted) and collects stdout and stderr.
 CommandResult runXmlLint(const std::vector<std::string>& arguments) {
     std::string command = kXmlLint;
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
-    command += " 2>&1";
-    CommandResult result{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> buffer;
-    std::size_t read;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), read);
-    int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return xmltest::runCommand(command);
 }
 
 // The value of attribute name of the first ROW, as the parser reads it (UTF-8).
