@@ -6,31 +6,53 @@
 
 #include <cerrno>
 #include <cstring>
+#include <isa-l/igzip_lib.h>
 #include <new>
+#include <stdexcept>
 #include <unistd.h>
 #include <zlib.h>
 
-namespace {
-
-// Raw deflate (no zlib header) with the largest window.
-constexpr int kRawWindowBits = -15;
-
-} // namespace
-
+// One compressor state of ISA-L's igzip (raw deflate) and the buffer its
+// level needs, kept by a thread from chunk to chunk.
 class DeflatePipeline::DeflateStream {
 public:
-    explicit DeflateStream(int level) {
-        if (deflateInit2(&m_stream, level, Z_DEFLATED, kRawWindowBits, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
-            throw std::bad_alloc();
+    explicit DeflateStream(int level)
+        : m_level(level)
+        , m_levelBuffer(levelBufferSize(level)) {
+        if (level < 0 || level > ISAL_DEF_MAX_LEVEL)
+            throw std::invalid_argument("deflate level out of range");
     }
-    ~DeflateStream() { deflateEnd(&m_stream); }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-    z_stream* get() { return &m_stream; }
+
+    // Starts an independent stream on `input`.
+    isal_zstream* start(std::string& input, bool final) {
+        isal_deflate_init(&m_stream);
+        m_stream.level = static_cast<std::uint32_t>(m_level);
+        m_stream.level_buf = m_levelBuffer.empty() ? nullptr : m_levelBuffer.data();
+        m_stream.level_buf_size = static_cast<std::uint32_t>(m_levelBuffer.size());
+        m_stream.end_of_stream = final ? 1 : 0;
+        m_stream.flush = final ? NO_FLUSH : FULL_FLUSH;
+        m_stream.next_in = reinterpret_cast<std::uint8_t*>(input.data());
+        m_stream.avail_in = static_cast<std::uint32_t>(input.size());
+        return &m_stream;
+    }
 
 private:
-    z_stream m_stream{};
+    static std::size_t levelBufferSize(int level) {
+        switch (level) {
+        case 1:
+            return ISAL_DEF_LVL1_DEFAULT;
+        case 2:
+            return ISAL_DEF_LVL2_DEFAULT;
+        case 3:
+            return ISAL_DEF_LVL3_DEFAULT;
+        default:
+            return 0;
+        }
+    }
+
+    int m_level;
+    std::vector<std::uint8_t> m_levelBuffer;
+    isal_zstream m_stream{};
 };
 
 DeflatePipeline::DeflatePipeline(OutputSink& sink, int workers, int level)
@@ -81,26 +103,23 @@ void DeflatePipeline::finish(bool final) {
     m_finished = true;
 }
 
-// Compresses one chunk: independent of the chunks before it (the stream is
-// reset), ended by a sync flush (byte-aligned, not final) or, for the final
-// one, the final block.
+// Compresses one chunk: independent of the chunks before it (a new stream),
+// ended by a full flush (an empty stored block: byte-aligned, not final) or,
+// for the final one, the final block.
 void DeflatePipeline::compress(Chunk& chunk, DeflateStream& stream) {
-    z_stream* z = stream.get();
-    if (deflateReset(z) != Z_OK)
-        throw std::runtime_error("deflate failed");
-    chunk.output.resize(deflateBound(z, static_cast<uLong>(chunk.input.size())) + 64);
-    z->next_in = reinterpret_cast<Bytef*>(chunk.input.data());
-    z->avail_in = static_cast<uInt>(chunk.input.size());
+    isal_zstream* z = stream.start(chunk.input, chunk.final);
+    // A stored block's worth more than the input is the most deflate makes.
+    chunk.output.resize(chunk.input.size() + chunk.input.size() / 8 + 1024);
     std::size_t produced = 0;
     for (;;) {
-        z->next_out = reinterpret_cast<Bytef*>(chunk.output.data() + produced);
-        z->avail_out = static_cast<uInt>(chunk.output.size() - produced);
-        const int result = deflate(z, chunk.final ? Z_FINISH : Z_SYNC_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        z->next_out = reinterpret_cast<std::uint8_t*>(chunk.output.data() + produced);
+        z->avail_out = static_cast<std::uint32_t>(chunk.output.size() - produced);
+        if (isal_deflate(z) != COMP_OK)
             throw std::runtime_error("deflate failed");
         produced = chunk.output.size() - z->avail_out;
-        const bool complete = chunk.final ? result == Z_STREAM_END
-                                          : z->avail_in == 0 && z->avail_out > 0;
+        const bool complete = z->avail_in == 0 && (chunk.final
+                                                       ? z->internal_state.state == ZSTATE_END
+                                                       : z->internal_state.state == ZSTATE_NEW_HDR);
         if (complete)
             break;
         chunk.output.resize(chunk.output.size() * 2);

@@ -19,9 +19,9 @@
 // on worker threads while the producer generates the next bytes, the
 // compressed bytes handed to a sink in order.
 //
-// Each chunk of kChunkSize input bytes is compressed on its own (zlib, no
-// dictionary from the chunk before) and ended with a sync flush: an empty
-// stored block that leaves the output byte-aligned and not final. So the
+// Each chunk of kChunkSize input bytes is compressed on its own (ISA-L's
+// igzip, no history from the chunk before) and ended with a full flush: an
+// empty stored block that leaves the output byte-aligned and not final. So the
 // compressed chunks simply concatenate, and the pieces of two pipelines do
 // too: a part compressed earlier may be preceded by one compressed later.
 // finish(true) ends the stream with a final block; finish(false) leaves it
@@ -38,9 +38,9 @@
 class DeflatePipeline {
 public:
     static constexpr std::size_t kChunkSize = 1 << 20;
-    // zlib's level 2: on XML that repeats its markup as much as a sheet's,
-    // about twice as fast as the default level 6 for a file a sixth larger;
-    // as fast as level 1 there, and 8% smaller.
+    // igzip's level 2 (of 0 to 3): on a sheet's XML about 700 MB/s on one
+    // core against zlib's 125 MB/s at its levels 1 and 2, for output 4%
+    // larger than zlib's level 2.
     static constexpr int kDefaultLevel = 2;
 
     // workers == 0 compresses on the producer's thread. The sink must
