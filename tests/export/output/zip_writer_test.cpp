@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -287,6 +288,44 @@ TEST(DeflatePipeline, PiecesInflateAsOneStream) {
     EXPECT_TRUE(inflated == first + second);
     EXPECT_EQ(a.crc(), crc32(0, reinterpret_cast<const Bytef*>(first.data()),
                              static_cast<uInt>(first.size())));
+}
+
+} // namespace
+
+namespace {
+
+// Compressed data kept for later passes its memory limit into a nameless
+// file of the directory it was given and reads back whole, in order.
+TEST(DeflatedSpool, SpillsIntoItsDirectoryAndReadsBackInOrder) {
+    TempDir dir;
+    DeflatedSpool spool(dir.path().string());
+    std::string written;
+    for (int i = 0; written.size() <= DeflatedSpool::kMemoryLimit + 100000; ++i) {
+        const std::string piece = rowsText(65536 + static_cast<std::size_t>(i), i);
+        spool.write(piece.data(), piece.size());
+        written += piece;
+    }
+    EXPECT_EQ(spool.size(), written.size());
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 0u) << "the spilled file has a name";
+    std::string read;
+    spool.forEachPiece([&](const char* data, std::size_t size) { read.append(data, size); });
+    EXPECT_TRUE(read == written);
+}
+
+TEST(DeflatedSpool, MissingDirectoryIsReportedWithTheReason) {
+    DeflatedSpool spool("/nonexistent-trelm-directory");
+    const std::string big(DeflatedSpool::kMemoryLimit + 1, 'x');
+    try {
+        spool.write(big.data(), big.size());
+        FAIL() << "spilled into a missing directory";
+    } catch (const EOutputError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create a temporary file in /nonexistent-trelm-directory: "
+                  "No such file or directory");
+    }
 }
 
 } // namespace
