@@ -104,7 +104,26 @@ void XlsxSheetBody::add(const SpreadsheetCellView& cell) {
         flushXml();
 }
 
+// True when the Windows-1252 text is printable ASCII that needs no escape
+// of either kind: it is written as it is (most texts of a price list).
+static bool isPlainText(std::string_view cp1252) {
+    for (const char ch : cp1252) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '_')
+            return false;
+    }
+    return true;
+}
+
 void XlsxSheetBody::appendText(std::string_view cp1252) {
+    if (isPlainText(cp1252)) {
+        m_xml += !cp1252.empty() && (cp1252.front() == ' ' || cp1252.back() == ' ')
+                     ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                     : " t=\"inlineStr\"><is><t>";
+        m_xml += cp1252;
+        m_xml += "</t></is></c>";
+        return;
+    }
     m_utf8.clear();
     windows1252::toUtf8(cp1252, m_utf8);
     escapeXlsxText(m_utf8);
