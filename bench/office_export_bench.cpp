@@ -9,12 +9,17 @@
 //
 // Runs, each in a child process of its own (so one run's memory does not
 // count for the next):
-//   xlsx  ROWS rows through TDBGridExcelExport, and as the baseline the same
-//         cells written by libxlsxwriter directly in constant-memory mode;
+//   baseline  the xlsx run's cells written by libxlsxwriter directly in
+//         constant-memory mode (zlib's default level, one thread): the
+//         yardstick of the xlsx run;
+//   xlsx  ROWS rows through TDBGridExcelExport;
 //   xls   65,000 rows through TDBGridExcelExport;
 //   docx  100,000 rows through TDBGridWordExport;
 //   doc   100,000 rows through TDBGridWordExport (RTF).
-// Targets: xlsx no slower than the baseline and < 100 MB above the table;
+// Each line shows the wall and CPU seconds, the peak resident memory of the
+// whole process during the run (the loaded table included) and above the
+// table. With both baseline and xlsx, the ratio xlsx / baseline follows.
+// Targets: xlsx at most 0.35 x the baseline's time, peak memory < 300 MB;
 // xls < 1 s; Word < 3 s each; the .doc under 50 MB (500 bytes a row).
 
 #include "base/windows1252.h"
@@ -125,15 +130,26 @@ bool writeDirect(Window& window, const std::string& path) {
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
+// What a run measured; seconds < 0 when it failed.
+struct Measured {
+    double seconds = -1;
+    double cpu = 0;
+    double peakMB = 0;
+};
+
 // Loads a table of `rows` rows in a child process, then times `job` on it.
-void measure(const char* label, const fs::path& dir, int rows, const std::string& path,
-             const std::function<bool(Window&, const std::string&)>& job) {
+Measured measure(const char* label, const fs::path& dir, int rows, const std::string& path,
+                 const std::function<bool(Window&, const std::string&)>& job) {
     std::fflush(stdout);
+    int result[2];
+    if (::pipe(result) != 0)
+        return {};
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(result[0]);
         bool ok = false;
         std::string error;
-        double seconds = 0, cpu = 0;
+        Measured measured;
         long above = 0;
         try {
             Window window(dir, rows);
@@ -142,10 +158,12 @@ void measure(const char* label, const fs::path& dir, int rows, const std::string
             const double cpuStart = cpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             ok = job(window, path);
-            seconds =
+            measured.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            cpu = cpuSeconds() - cpuStart;
-            above = statusKiB("VmHWM") - before;
+            measured.cpu = cpuSeconds() - cpuStart;
+            const long peak = statusKiB("VmHWM");
+            above = peak - before;
+            measured.peakMB = peak / 1024.0;
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -153,16 +171,26 @@ void measure(const char* label, const fs::path& dir, int rows, const std::string
         if (!error.empty())
             std::printf("%-36s failed: %s\n", label, error.c_str());
         else
-            std::printf("%-36s %s %7.2f s wall %7.2f s cpu   peak above table %6.1f MB   "
-                        "file %6.1f MB  %5.0f bytes/row\n",
-                        label, ok ? "ok    " : "FAILED", seconds, cpu, above / 1024.0,
-                        bytes / 1048576.0, rows > 0 ? double(bytes) / rows : 0.0);
+            std::printf("%-36s %s %7.2f s wall %7.2f s cpu   peak %6.1f MB, above table %6.1f MB"
+                        "   file %6.1f MB  %5.0f bytes/row\n",
+                        label, ok ? "ok    " : "FAILED", measured.seconds, measured.cpu,
+                        measured.peakMB, above / 1024.0, bytes / 1048576.0,
+                        rows > 0 ? double(bytes) / rows : 0.0);
         std::fflush(stdout);
         fs::remove(path);
+        if (!ok || !error.empty())
+            measured.seconds = -1;
+        [[maybe_unused]] ssize_t written = ::write(result[1], &measured, sizeof measured);
         std::_Exit(0);
     }
+    ::close(result[1]);
+    Measured measured;
+    if (::read(result[0], &measured, sizeof measured) != static_cast<ssize_t>(sizeof measured))
+        measured = Measured{};
+    ::close(result[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    return measured;
 }
 
 // Runs exporter class T on the window's grid; true when the run succeeded
@@ -194,14 +222,19 @@ int main(int argc, char** argv) {
 
     std::printf("price-list grid, 13 columns; xlsx %d rows, xls %d rows, Word %d rows\n", rows,
                 xlsRows, wordRows);
-    std::printf("targets: xlsx no slower than the baseline and < 100 MB above the table; "
+    std::printf("targets: xlsx at most 0.35 x the baseline's time, peak < 300 MB; "
                 "xls < 1 s; docx and doc < 3 s\n");
+    Measured baseline, xlsx;
     if (wanted("baseline"))
-        measure("xlsx, libxlsxwriter direct (baseline)", dir, rows, (dir / "direct.xlsx").string(),
-                writeDirect);
+        baseline = measure("xlsx, libxlsxwriter direct (baseline)", dir, rows,
+                           (dir / "direct.xlsx").string(), writeDirect);
     if (wanted("xlsx"))
-        measure("xlsx, TDBGridExcelExport", dir, rows, (dir / "out.xlsx").string(),
-                runExporter<TDBGridExcelExport>);
+        xlsx = measure("xlsx, TDBGridExcelExport", dir, rows, (dir / "out.xlsx").string(),
+                       runExporter<TDBGridExcelExport>);
+    if (baseline.seconds > 0 && xlsx.seconds > 0)
+        std::printf("xlsx / baseline: %.3f wall (target <= 0.35), %.3f cpu; "
+                    "xlsx peak %.1f MB (target < 300 MB)\n",
+                    xlsx.seconds / baseline.seconds, xlsx.cpu / baseline.cpu, xlsx.peakMB);
     if (wanted("xls"))
         measure("xls, TDBGridExcelExport", dir, xlsRows, (dir / "out.xls").string(),
                 runExporter<TDBGridExcelExport>);

@@ -161,13 +161,12 @@ void SpreadsheetWorkbook::saveAs(const std::string& fileName) {
         file.commit();
     } else {
         SpreadsheetAtomicFile file(fileName);
-        file.closeDescriptor();
         bool written = false;
         if (m_background) {
             m_store->flushSpoolListener();
             std::unique_ptr<XlsxBackgroundWriter> background = std::move(m_background);
             m_backgroundUsable = false;
-            written = background->finish(file, layout, spreadsheetCellArea(*m_store));
+            written = background->finish(file, layout);
         }
         if (!written)
             writeXlsxWorkbook(file, *m_store, layout);

@@ -1,14 +1,13 @@
 #include "export/office/xlsx_background_writer.h"
 
 #include "export/office/spreadsheet_spool.h"
-#include "export/office/xlsx_workbook.h"
-
-#include "base/temporary_file.h"
+#include "export/office/xlsx_sheet_xml.h"
+#include "export/office/xlsx_writer.h"
 
 XlsxBackgroundWriter::XlsxBackgroundWriter(const SpreadsheetSpool& spool, std::uint64_t fileBytes)
     : m_spool(spool)
     , m_prefixBytes(fileBytes)
-    , m_workbook(std::make_unique<XlsxWorkbook>(temporaryDirectory())) {
+    , m_body(std::make_unique<XlsxSheetBody>()) {
     m_worker = std::thread([this] { run(); });
 }
 
@@ -43,10 +42,7 @@ void XlsxBackgroundWriter::writePrefix(int& row, int& column) {
     SpreadsheetSpool::Reader reader(m_spool, m_prefixBytes);
     SpreadsheetCellView cell;
     while (reader.next(cell)) {
-        if (m_workbook->writeCell(cell) != 0) {
-            m_failed = true;
-            return;
-        }
+        m_body->add(cell);
         row = cell.row;
         column = cell.column;
         if ((cell.row & 0xFF) == 0 && cell.column == 1) {
@@ -63,7 +59,7 @@ void XlsxBackgroundWriter::run() {
     try {
         writePrefix(row, column);
     } catch (const std::exception&) {
-        m_failed = true; // the spool file could not be read
+        m_failed = true; // the spool file could not be read, the rows not stored
     }
     SpreadsheetCellView cell;
     for (;;) {
@@ -79,23 +75,24 @@ void XlsxBackgroundWriter::run() {
         m_changed.notify_all();
         if (m_failed)
             continue; // drain the queue; finish() reports the failure
-        std::size_t position = 0;
-        while (position < block.size()) {
-            SpreadsheetSpool::decode(block.data(), position, row, column, cell);
-            if (m_workbook->writeCell(cell) != 0) {
-                m_failed = true;
-                break;
+        try {
+            std::size_t position = 0;
+            while (position < block.size()) {
+                SpreadsheetSpool::decode(block.data(), position, row, column, cell);
+                m_body->add(cell);
             }
+        } catch (const std::exception&) {
+            m_failed = true; // the rows could not be stored (or out of memory)
         }
     }
 }
 
 bool XlsxBackgroundWriter::finish(const SpreadsheetAtomicFile& file,
-                                  const SpreadsheetSheetLayout& layout, std::uint64_t cellArea) {
+                                  const SpreadsheetSheetLayout& layout) {
     stop();
     if (m_failed)
         return false;
-    std::unique_ptr<XlsxWorkbook> workbook = std::move(m_workbook);
-    workbook->close(file, layout, cellArea);
+    std::unique_ptr<XlsxSheetBody> body = std::move(m_body);
+    writeXlsxPackage(file, *body, layout);
     return true;
 }

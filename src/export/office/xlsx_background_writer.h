@@ -13,16 +13,18 @@
 
 class SpreadsheetAtomicFile;
 class SpreadsheetSpool;
-class XlsxWorkbook;
+class XlsxSheetBody;
 
-// Writes the .xlsx worksheet on a worker thread while cells still arrive.
+// Writes the .xlsx worksheet's rows on a worker thread while cells still
+// arrive, compressed on a second one (XlsxSheetBody).
 //
 // The workbook starts it once a sheet, still in row order, has grown to a
 // few thousand rows (see SpreadsheetWorkbook::setCell). The worker
 // first decodes the records the spool had moved to its file by then, then
 // the runs of records the workbook hands on (the spool's block listener), and
-// writes the cells into an XlsxWorkbook; saving then only has to wait for the
-// worker and zip the result. The output is the same as writeXlsxWorkbook's.
+// generates and deflates the rows of the sheet; saving then only has to wait
+// for the worker and write the package around them (writeXlsxPackage). The
+// output is the same as writeXlsxWorkbook's.
 // The pipeline holds at most kMaxQueuedBlocks runs: push() waits while the
 // worker is that far behind, so memory stays bounded.
 //
@@ -47,12 +49,12 @@ public:
     void push(std::string_view records);
 
     // Waits until the worker has written every queued cell, then writes the
-    // workbook to file.tempPath(). Returns false, writing nothing, when the
-    // worker failed on a cell (the caller then writes the workbook the plain
-    // way, which reports the same error). Throws SpreadsheetError when the
-    // final write fails. The writer is used up afterwards.
-    bool finish(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout,
-                std::uint64_t cellArea);
+    // workbook to file.descriptor(). Returns false, writing nothing, when the
+    // worker failed (the spool could not be read, the compressed rows not
+    // stored: the caller then writes the workbook the plain way, which
+    // reports such an error). Throws SpreadsheetError when the final write
+    // fails. The writer is used up afterwards.
+    bool finish(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout);
 
 private:
     void run();
@@ -61,12 +63,12 @@ private:
 
     const SpreadsheetSpool& m_spool;
     std::uint64_t m_prefixBytes;
-    std::unique_ptr<XlsxWorkbook> m_workbook;
+    std::unique_ptr<XlsxSheetBody> m_body;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::string> m_queue;
     bool m_closing = false; // no more blocks will come
     bool m_cancelled = false;
-    bool m_failed = false; // a cell could not be written
+    bool m_failed = false; // the spool could not be read or the rows stored
     std::thread m_worker;
 };

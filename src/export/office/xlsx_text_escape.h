@@ -18,8 +18,8 @@
 //   a CR            _x000D_                    (written raw, an XML parser
 //                                              reads it as LF)
 //
-// The other control characters are escaped by libxlsxwriter itself after
-// this step (0x01 as _x0001_); it escapes neither literal sequences nor CR.
+// The other control characters but TAB and LF are escaped after this step,
+// as the cell's XML is written (0x01 as _x0001_, see XlsxSheetBody).
 
 // Escapes, in place, the underscore that opens every _xHHHH_ in utf8, and
 // every CR.

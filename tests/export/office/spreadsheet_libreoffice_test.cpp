@@ -54,4 +54,31 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetLibreOffice, testing::Values("xls", "xlsx"));
 
+// An .xlsx cell that directly follows the cell before it in its row is
+// written without its reference: Calc must count it by position, and must
+// not do so across a gap (a cell after null cells carries its reference).
+TEST(SpreadsheetLibreOfficeXlsx, CellsAfterGapsKeepTheirColumns) {
+    std::string soffice = findSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    SpreadsheetTempDir dir;
+    SpreadsheetWorkbook workbook;
+    workbook.setCell(1, 1, "a");
+    workbook.setCell(2, 1, SpreadsheetValue()); // null: a gap
+    workbook.setCell(3, 1, 1);
+    workbook.setCell(4, 1, 2.5);
+    workbook.setCell(2, 3, "b"); // the row starts after column A
+    workbook.setCell(3, 3, "c");
+    workbook.setCell(1, 4, 7);
+    workbook.setCell(4, 4, "d");
+    workbook.saveAs(dir.file("gaps.xlsx"));
+    std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
+                          dir.file("profile") +
+                          " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                          dir.path() + "' '" + dir.file("gaps.xlsx") + "' >/dev/null 2>&1";
+    std::system(command.c_str());
+    ASSERT_TRUE(std::filesystem::exists(dir.file("gaps.csv")));
+    EXPECT_EQ(readFileBytes(dir.file("gaps.csv")), "a,,1,2.5\n,,,\n,b,c,\n7,,,d\n");
+}
+
 } // namespace

@@ -248,9 +248,10 @@ TEST(SpreadsheetSpool, SpillsIntoTmpdirWithoutLeavingAName) {
         for (int row = 1; row <= 20000; ++row)
             for (int column = 1; column <= 4; ++column)
                 workbook.setCell(column, row, generated(column, row));
-        // The spool's file and the worksheet file of the background .xlsx
-        // writer both live in $TMPDIR, and neither has a name there.
-        EXPECT_GE(descriptorsInto(tmpdir.path()), 2);
+        // The spool's file lives in $TMPDIR without a name there (the
+        // background .xlsx writer's compressed rows join it only past a
+        // few megabytes, see DeflatedSpool).
+        EXPECT_GE(descriptorsInto(tmpdir.path()), 1);
         EXPECT_EQ(entryCount(tmpdir.path()), 0u);
         EXPECT_EQ(workbook.cell(3, 20000), generated(3, 20000));
     }

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -249,15 +250,23 @@ TEST_P(SpreadsheetFailedWrite, LeavesOldFileIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetFailedWrite, testing::Values("xls", "xlsx"));
 
-// libxlsxwriter does not check the writes of its temporary row data; a sheet
-// cut short there must not be reported as saved.
+// The .xlsx writer's library did not check the writes of its temporary row
+// data; a sheet cut short there was not reported as failed. The compressed
+// rows now wait in a temporary file once they pass a few megabytes: a sheet
+// cut short there must not be reported as saved either.
 TEST_F(SpreadsheetFailedWrite, XlsxWithTruncatedTemporaryDataFails) {
     SpreadsheetTempDir dir;
     std::string path = dir.file("book.xlsx");
     SpreadsheetWorkbook workbook;
-    for (int row = 1; row <= 4000; ++row)
-        for (int column = 1; column <= 13; ++column)
-            workbook.setCell(column, row, "same text in every cell"); // zips very small
+    std::uint64_t state = 42;
+    char text[20];
+    for (int row = 1; row <= 40000; ++row)
+        for (int column = 1; column <= 13; ++column) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(state));
+            workbook.setCell(column, row, text); // compresses badly: over 4 MB
+        }
+    workbook.setCell(1, 1, "first"); // out of row order: the rows are compressed on save
     rlimit small = m_saved;
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);

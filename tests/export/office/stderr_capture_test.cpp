@@ -2,14 +2,15 @@
 
 #include "export/office/spreadsheet_file.h"
 #include "export/office/spreadsheet_workbook.h"
-#include "export/office/xlsx_workbook.h"
 #include "spreadsheet_test_support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -110,28 +111,33 @@ TEST(StderrCapture, CapturesOnTwoThreadsDoNotMix) {
     EXPECT_EQ(outer.text(), "");
 }
 
-// libxlsxwriter printed "[ERROR] workbook_close(): Error creating '...'.
-// System error = ..." to standard error before the program's own message:
-// the batch mode then showed three lines for one failure.
-TEST(StderrCapture, XlsxWorkbookThatCannotBeCreatedPrintsNothingAndNamesTheReason) {
+// The .xlsx writer's library printed "[ERROR] workbook_close(): Error
+// creating '...'. System error = ..." to standard error before the program's
+// own message: the batch mode then showed three lines for one failure. A
+// failed .xlsx save prints nothing and its one message names the reason.
+TEST(StderrCapture, FailedXlsxSavePrintsNothingAndNamesTheReason) {
     OuterStderr outer;
     SpreadsheetTempDir dir;
-    SpreadsheetAtomicFile file(dir.file("out.xlsx"));
-    file.closeDescriptor();
-    // A directory where libxlsxwriter opens its zip file.
-    std::filesystem::remove(file.tempPath());
-    std::filesystem::create_directory(file.tempPath());
-    XlsxWorkbook workbook("");
+    SpreadsheetWorkbook workbook;
+    for (int row = 1; row <= 3000; ++row)
+        workbook.setCell(1, row, "Zeile " + std::to_string(row * 7919));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message = "(saved)";
     try {
-        workbook.close(file, SpreadsheetSheetLayout{}, 0);
-        FAIL() << "the workbook was written";
+        workbook.saveAs(dir.file("out.xlsx"));
     } catch (const SpreadsheetError& error) {
-        const std::string message = error.what();
-        EXPECT_TRUE(message.starts_with("Cannot write " + dir.file("out.xlsx") + ": ")) << message;
-        EXPECT_TRUE(message.ends_with(": Is a directory")) << message;
+        message = error.what();
     }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.starts_with("Cannot write " + dir.file("out.xlsx") + ": ")) << message;
+    EXPECT_TRUE(message.ends_with(": File too large")) << message;
     EXPECT_EQ(outer.text(), "");
-    std::filesystem::remove(file.tempPath());
 }
 
 struct ReasonCase {

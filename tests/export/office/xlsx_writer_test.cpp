@@ -2,6 +2,8 @@
 #include "spreadsheet_test_support.h"
 #include "export/office/spreadsheet_workbook.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -87,6 +89,44 @@ TEST_F(XlsxReadBack, AutoFitWidthsAreSaved) {
     EXPECT_GE(byColumn[1], 17);
     EXPECT_NEAR(byColumn[3], 4, 1.0);
     EXPECT_GE(byColumn[3], 4);
+}
+
+// A cell that directly follows the one before it in its row is written
+// without its reference; openpyxl counts it by position, also after a gap.
+TEST_F(XlsxReadBack, CellsAfterGapsKeepTheirColumns) {
+    SpreadsheetWorkbook workbook;
+    workbook.setCell(1, 1, "a");
+    workbook.setCell(2, 1, SpreadsheetValue()); // null: a gap
+    workbook.setCell(3, 1, 1);
+    workbook.setCell(4, 1, 2.5);
+    workbook.setCell(2, 3, "b"); // the row starts after column A
+    workbook.setCell(3, 3, "c");
+    workbook.setCell(1, 4, 7);
+    workbook.setCell(4, 4, "d");
+    EXPECT_EQ(linesStarting(saveAndRead(workbook), "cell "),
+              "cell 1 1 s a\ncell 1 3 n 1.0\ncell 1 4 n 2.5\ncell 3 2 s b\ncell 3 3 s c\n"
+              "cell 4 1 n 7.0\ncell 4 4 s d\n");
+}
+
+// Doubles were written with 16 significant digits: 0.1 + 0.2 came back as
+// 0.3. Each reads back as the very same double now.
+TEST_F(XlsxReadBack, DoublesReadBackExactly) {
+    const double values[] = {0.1 + 0.2, 1.0 / 3, 1e21, 1e-7, -1234567.891, 5e-324,
+                             1.7976931348623157e308, 123456789012345680.0, 3.0};
+    SpreadsheetWorkbook workbook;
+    int row = 1;
+    for (double value : values)
+        workbook.setCell(1, row++, value);
+    // Python's repr is the shortest text of the value: compare the values.
+    std::istringstream read(linesStarting(saveAndRead(workbook), "cell "));
+    row = 1;
+    for (double value : values) {
+        std::string line;
+        ASSERT_TRUE(std::getline(read, line)) << "missing row " << row;
+        const std::string prefix = "cell " + std::to_string(row++) + " 1 n ";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        EXPECT_EQ(std::strtod(line.c_str() + prefix.size(), nullptr), value) << line;
+    }
 }
 
 TEST_F(XlsxReadBack, EmptyWorkbookIsReadable) {

@@ -1,0 +1,331 @@
+#include "export/output/zip_writer.h"
+#include "xml/xml_test_support.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <tuple>
+#include <vector>
+#include <zlib.h>
+
+// Archives of the ZIP writer read back by Python's zipfile and unzip -t.
+
+namespace {
+
+using xmltest::TempDir;
+
+// What an entry must read back as.
+struct Expected {
+    std::string name;
+    std::string content;
+};
+
+std::string crcHex(const std::string& bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                        static_cast<uInt>(bytes.size())));
+    return text;
+}
+
+// Sheet-like text that compresses in more than one chunk: rows differ.
+std::string rowsText(std::size_t bytes, unsigned seed) {
+    std::string text;
+    unsigned state = seed;
+    for (int row = 1; text.size() < bytes; ++row) {
+        state = state * 1103515245u + 12345u;
+        text += "<row r=\"" + std::to_string(row) + "\"><c><v>" + std::to_string(state % 100000) +
+                "</v></c><c t=\"inlineStr\"><is><t>Artikel " + std::to_string(state >> 7) +
+                "</t></is></c></row>";
+    }
+    text.resize(bytes);
+    return text;
+}
+
+std::string run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "(popen failed)";
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, got);
+    const int result = ::pclose(pipe);
+    if (status)
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return out;
+}
+
+std::string readBack(const std::string& path) {
+    return run("/usr/bin/python3 " TRELM_SOURCE_DIR "/tests/export/output/zip_read.py '" + path +
+               "' 2>&1");
+}
+
+std::string expectedListing(const std::vector<Expected>& entries, bool zip64) {
+    std::string out;
+    for (const Expected& entry : entries)
+        out += "entry " + entry.name + " " + std::to_string(entry.content.size()) + " " +
+               crcHex(entry.content) + (zip64 ? " zip64\n" : " -\n");
+    return out + "entries " + std::to_string(entries.size()) + "\n";
+}
+
+// Checks the archive with unzip -t where it is installed.
+void expectUnzipAccepts(const std::string& path) {
+    if (run("command -v unzip").empty())
+        return;
+    int status = 0;
+    const std::string out = run("unzip -t '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+}
+
+int createFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Writes every kind of entry with the given options; returns what each must
+// read back as.
+std::vector<Expected> writeMixedArchive(const std::string& path, ZipWriter::Options options) {
+    std::vector<Expected> entries;
+    const int fd = createFile(path);
+    EXPECT_GE(fd, 0);
+    ZipWriter zip(fd, path, options);
+
+    entries.push_back({"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"});
+    zip.addEntry(entries.back().name, entries.back().content);
+
+    entries.push_back({"empty.txt", ""});
+    zip.addEntry(entries.back().name, entries.back().content);
+
+    entries.push_back({"streamed/empty.xml", ""});
+    zip.beginEntry(entries.back().name);
+    zip.endEntry();
+
+    // Several chunks, written in pieces of odd sizes.
+    entries.push_back({"streamed/large.xml", rowsText(3 * DeflatePipeline::kChunkSize + 12345, 7)});
+    zip.beginEntry(entries.back().name);
+    const std::string& large = entries.back().content;
+    for (std::size_t at = 0; at < large.size(); at += 77777)
+        zip.write(std::string_view(large).substr(at, 77777));
+    zip.endEntry();
+
+    // A head compressed after the body it precedes, and a tail.
+    DeflatedSpool body;
+    const std::string bodyText = rowsText(2 * DeflatePipeline::kChunkSize + 999, 11);
+    {
+        DeflatePipeline pipeline(body, 1);
+        pipeline.write(bodyText);
+        pipeline.finish(false);
+        body.crc = pipeline.crc();
+        body.rawSize = pipeline.rawSize();
+    }
+    DeflatedSpool head;
+    DeflatedSpool tail;
+    for (auto [spool, text, final] : {std::tuple{&head, "<head>", false},
+                                      std::tuple{&tail, "</tail>", true}}) {
+        DeflatePipeline pipeline(*spool, 0);
+        pipeline.write(text);
+        pipeline.finish(final);
+        spool->crc = pipeline.crc();
+        spool->rawSize = pipeline.rawSize();
+    }
+    entries.push_back({"xl/worksheets/sheet1.xml", "<head>" + bodyText + "</tail>"});
+    zip.addDeflatedEntry(entries.back().name, {&head, &body, &tail});
+
+    entries.push_back({"n\xC3\xA4me.txt", "a name outside ASCII"});
+    zip.addEntry(entries.back().name, entries.back().content);
+    zip.finish();
+    ::close(fd);
+    return entries;
+}
+
+struct ArchiveCase {
+    const char* name;
+    int workers;
+    bool zip64;
+};
+
+class ZipWriterReadBack : public testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ZipWriterReadBack, EveryEntryReadsBackWhole) {
+    TempDir dir;
+    const std::string path = dir.file("a.zip");
+    ZipWriter::Options options;
+    options.workers = GetParam().workers;
+    if (GetParam().zip64) {
+        // Every size, offset and the entry count count as too large for
+        // the classic fields: the ZIP64 fields are used without 4 GiB.
+        options.zip64Threshold = 0;
+        options.zip64EntryCount = 2;
+    }
+    const std::vector<Expected> entries = writeMixedArchive(path, options);
+    EXPECT_EQ(readBack(path), expectedListing(entries, GetParam().zip64));
+    expectUnzipAccepts(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipWriterReadBack,
+                         testing::Values(ArchiveCase{"OnTheCallersThread", 0, false},
+                                         ArchiveCase{"OneWorker", 1, false},
+                                         ArchiveCase{"ThreeWorkers", 3, false},
+                                         ArchiveCase{"Zip64Forced", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZipWriter, SizesPastTheThresholdOnlyGetZip64Fields) {
+    TempDir dir;
+    const std::string path = dir.file("b.zip");
+    ZipWriter::Options options;
+    options.zip64Threshold = 5000;
+    const int fd = createFile(path);
+    ASSERT_GE(fd, 0);
+    const std::string small = "small";
+    const std::string big = rowsText(DeflatePipeline::kChunkSize + 5, 3);
+    {
+        ZipWriter zip(fd, path, options);
+        zip.addEntry("small.txt", small);
+        zip.beginEntry("big.xml"); // its local header was written before its size was known
+        zip.write(big);
+        zip.endEntry();
+        zip.addEntry("after.txt", small); // lies past the threshold: a ZIP64 offset
+        zip.finish();
+    }
+    ::close(fd);
+    EXPECT_EQ(readBack(path), "entry small.txt 5 " + crcHex(small) + " -\n" +
+                                  "entry big.xml " + std::to_string(big.size()) + " " +
+                                  crcHex(big) + " zip64\n" + "entry after.txt 5 " + crcHex(small) +
+                                  " zip64\n" + "entries 3\n");
+    expectUnzipAccepts(path);
+}
+
+// A write the system refuses names the file and the system's reason.
+struct FailureCase {
+    const char* name;
+    const char* device;
+    int flags;
+    const char* reason;
+};
+
+class ZipWriterFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ZipWriterFailure, NamesTheSystemsReason) {
+    const int fd = ::open(GetParam().device, GetParam().flags | O_CLOEXEC);
+    if (fd < 0)
+        GTEST_SKIP() << GetParam().device << " cannot be opened";
+    std::string message = "(no error)";
+    int errorNumber = 0;
+    try {
+        ZipWriter zip(fd, "out.xlsx");
+        zip.addEntry("a.txt", "x");
+        zip.beginEntry("b.xml");
+        zip.write(rowsText(3 * DeflatePipeline::kChunkSize, 5));
+        zip.endEntry();
+        zip.finish();
+    } catch (const EZipWriteError& error) {
+        message = error.what();
+        errorNumber = error.errorNumber();
+    }
+    ::close(fd);
+    EXPECT_EQ(message, std::string("Cannot create file out.xlsx: ") + GetParam().reason);
+    EXPECT_NE(errorNumber, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ZipWriterFailure,
+    testing::Values(FailureCase{"DiskFull", "/dev/full", O_WRONLY, "No space left on device"},
+                    FailureCase{"NotOpenForWriting", "/dev/zero", O_RDONLY,
+                                "Bad file descriptor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that stops reading: the writes into the pipe fail (EPIPE) and are
+// reported, not lost.
+TEST(ZipWriter, ClosedPipeIsReported) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    auto* previous = std::signal(SIGPIPE, SIG_IGN);
+    std::string message = "(no error)";
+    try {
+        ZipWriter zip(fds[1], "pipe.zip");
+        zip.addEntry("a.txt", "x");
+        zip.finish();
+    } catch (const EZipWriteError& error) {
+        message = error.what();
+    }
+    std::signal(SIGPIPE, previous);
+    ::close(fds[1]);
+    EXPECT_EQ(message, "Cannot create file pipe.zip: Broken pipe");
+}
+
+// The pipeline alone: pieces compressed apart join into one stream.
+TEST(DeflatePipeline, PiecesInflateAsOneStream) {
+    const std::string first = rowsText(DeflatePipeline::kChunkSize * 2 + 17, 1);
+    const std::string second = "and the end";
+    std::string deflated;
+    StringOutputSink sink(deflated);
+    DeflatePipeline a(sink, 2);
+    a.write(first);
+    a.finish(false);
+    DeflatePipeline b(sink, 0);
+    b.write(second);
+    b.finish(true);
+    EXPECT_EQ(a.compressedSize() + b.compressedSize(), deflated.size());
+
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    std::string inflated(first.size() + second.size() + 100, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    z.avail_in = static_cast<uInt>(deflated.size());
+    z.next_out = reinterpret_cast<Bytef*>(inflated.data());
+    z.avail_out = static_cast<uInt>(inflated.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    inflated.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_TRUE(inflated == first + second);
+    EXPECT_EQ(a.crc(), crc32(0, reinterpret_cast<const Bytef*>(first.data()),
+                             static_cast<uInt>(first.size())));
+}
+
+} // namespace
+
+namespace {
+
+// Compressed data kept for later passes its memory limit into a nameless
+// file of the directory it was given and reads back whole, in order.
+TEST(DeflatedSpool, SpillsIntoItsDirectoryAndReadsBackInOrder) {
+    TempDir dir;
+    DeflatedSpool spool(dir.path().string());
+    std::string written;
+    for (int i = 0; written.size() <= DeflatedSpool::kMemoryLimit + 100000; ++i) {
+        const std::string piece = rowsText(65536 + static_cast<std::size_t>(i), i);
+        spool.write(piece.data(), piece.size());
+        written += piece;
+    }
+    EXPECT_EQ(spool.size(), written.size());
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 0u) << "the spilled file has a name";
+    std::string read;
+    spool.forEachPiece([&](const char* data, std::size_t size) { read.append(data, size); });
+    EXPECT_TRUE(read == written);
+}
+
+TEST(DeflatedSpool, MissingDirectoryIsReportedWithTheReason) {
+    DeflatedSpool spool("/nonexistent-trelm-directory");
+    const std::string big(DeflatedSpool::kMemoryLimit + 1, 'x');
+    try {
+        spool.write(big.data(), big.size());
+        FAIL() << "spilled into a missing directory";
+    } catch (const EOutputError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create a temporary file in /nonexistent-trelm-directory: "
+                  "No such file or directory");
+    }
+}
+
+} // namespace
