@@ -2,10 +2,15 @@
 #include "spreadsheet_test_support.h"
 #include "export/office/spreadsheet_workbook.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 // The .xlsx files read back by openpyxl.
 
@@ -233,6 +238,68 @@ TEST_F(XlsxBackground, SavingAsXlsStopsItAndWritesTheSameFile) {
     EXPECT_EQ(readFileBytes(m_dir.file("background.xls")), readFileBytes(m_dir.file("plain.xls")));
     // The .xlsx written after it comes from the plain writer, complete.
     EXPECT_EQ(parts(background, "later.xlsx"), parts(plain, "later-plain.xlsx"));
+}
+
+} // namespace
+
+namespace {
+
+// Sends descriptor 2 of this test to a file in memory for its lifetime, so
+// that what escapes a capture can be seen (and does not clutter the log).
+class OuterStderr {
+public:
+    OuterStderr() {
+        std::fflush(stderr);
+        m_file = ::memfd_create("outer-stderr", MFD_CLOEXEC);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file, STDERR_FILENO);
+    }
+    ~OuterStderr() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        ::close(m_file);
+    }
+    std::string text() const {
+        std::fflush(stderr);
+        std::string bytes(4096, '\0');
+        const ssize_t size = ::pread(m_file, bytes.data(), bytes.size(), 0);
+        bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        return bytes;
+    }
+
+private:
+    int m_file = -1;
+    int m_saved = -1;
+};
+
+// The .xlsx writer's former library printed "[ERROR] workbook_close(): Error
+// creating '...'. System error = ..." to standard error before the program's
+// own message: the batch mode then showed three lines for one failure. A
+// failed .xlsx save prints nothing and its one message names the reason.
+TEST(XlsxSave, FailurePrintsNothingAndNamesTheReason) {
+    OuterStderr outer;
+    SpreadsheetTempDir dir;
+    SpreadsheetWorkbook workbook;
+    for (int row = 1; row <= 3000; ++row)
+        workbook.setCell(1, row, "Zeile " + std::to_string(row * 7919));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message = "(saved)";
+    try {
+        workbook.saveAs(dir.file("out.xlsx"));
+    } catch (const SpreadsheetError& error) {
+        message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.starts_with("Cannot write " + dir.file("out.xlsx") + ": ")) << message;
+    EXPECT_TRUE(message.ends_with(": File too large")) << message;
+    EXPECT_EQ(outer.text(), "");
 }
 
 } // namespace
