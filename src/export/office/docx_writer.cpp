@@ -1,10 +1,9 @@
 #include "export/office/docx_writer.h"
 
-#include "base/windows1252.h"
-
 #include "export/office/docx_document_xml.h"
 #include "export/office/word_document.h"
 #include "export/office/word_document_file.h"
+#include "export/output/text_encoder.h"
 #include "export/output/zip_writer.h"
 
 #include <algorithm>
@@ -46,33 +45,10 @@ const char* const kDocumentRelationships =
     "2006/relationships/styles\" Target=\"styles.xml\"/>"
     "</Relationships>";
 
-// The font name as an XML attribute value.
-std::string fontAttribute(const std::string& cp1252Name) {
-    std::string out;
-    for (const char c : windows1252::toUtf8(cp1252Name)) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // The run properties of the document font: name and size in half points.
 std::string fontRunProperties(const WordDocument& document) {
-    const std::string name = fontAttribute(document.fontName());
+    const std::string name =
+        TextEncoder::of(TextTarget::OfficeXmlAttribute).encode(document.fontName());
     const std::string halfPoints = std::to_string(std::lround(document.fontSize() * 2));
     return "<w:rFonts w:ascii=\"" + name + "\" w:hAnsi=\"" + name + "\" w:eastAsia=\"" + name +
            "\" w:cs=\"" + name + "\"/><w:sz w:val=\"" + halfPoints + "\"/><w:szCs w:val=\"" +

@@ -2,6 +2,7 @@
 
 #include "base/windows1252.h"
 #include "export/office/xlsx_text_escape.h"
+#include "export/output/text_encoder.h"
 
 #include <charconv>
 #include <cstdio>
@@ -23,11 +24,12 @@ bool isXmlSpace(char c) {
 double storedColumnWidth(double characters) {
     constexpr double kDigitPixels = 7;
     constexpr double kPaddingPixels = 5;
-    double pixels = characters < 1
-                        ? static_cast<double>(static_cast<std::uint16_t>(
-                              characters * (kDigitPixels + kPaddingPixels) + 0.5))
-                        : static_cast<double>(static_cast<std::uint16_t>(
-                              characters * kDigitPixels + 0.5)) + kPaddingPixels;
+    double pixels =
+        characters < 1
+            ? static_cast<double>(
+                  static_cast<std::uint16_t>(characters * (kDigitPixels + kPaddingPixels) + 0.5))
+            : static_cast<double>(static_cast<std::uint16_t>(characters * kDigitPixels + 0.5)) +
+                  kPaddingPixels;
     return static_cast<std::uint16_t>(pixels / kDigitPixels * 256.0) / 256.0;
 }
 
@@ -132,33 +134,7 @@ void XlsxSheetBody::appendText(std::string_view cp1252) {
     if (!text.empty() && (isXmlSpace(text.front()) || isXmlSpace(text.back())))
         m_xml += " xml:space=\"preserve\"";
     m_xml += '>';
-    std::size_t plain = 0; // start of the bytes not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '&' && c != '<' && c != '>')
-            continue;
-        if (c == '\t' || c == '\n')
-            continue;
-        m_xml.append(text.data() + plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-        case '&':
-            m_xml += "&amp;";
-            break;
-        case '<':
-            m_xml += "&lt;";
-            break;
-        case '>':
-            m_xml += "&gt;";
-            break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "_x%04X_", c);
-            m_xml += escaped;
-        }
-        }
-    }
-    m_xml.append(text.data() + plain, text.size() - plain);
+    TextEncoder::of(TextTarget::SpreadsheetTextFromUtf8).append(m_xml, text);
     m_xml += "</t></is></c>";
 }
 

@@ -94,7 +94,17 @@ TextEncoder::TextEncoder(TextTarget target) {
     if (target == TextTarget::OfficeXmlAttribute ||
         target == TextTarget::OfficeXmlAttributeFromUtf8)
         replace('"', "&quot;");
-    if (isXmlPacket(target) || isHtml(target) || isOfficeXml(target)) {
+    if (target == TextTarget::SpreadsheetTextFromUtf8) {
+        for (unsigned char byte = 0; byte < 0x20; ++byte) {
+            if (byte == '\t' || byte == '\n')
+                continue;
+            const char escape[] = {'_', 'x', '0', '0', kUpperHex[byte >> 4], kUpperHex[byte & 0x0F],
+                                   '_'};
+            replace(byte, std::string_view(escape, sizeof escape));
+        }
+    }
+    if (isXmlPacket(target) || isHtml(target) || isOfficeXml(target) ||
+        target == TextTarget::SpreadsheetTextFromUtf8) {
         replace('&', "&amp;");
         replace('<', "&lt;");
         replace('>', "&gt;");
@@ -136,8 +146,10 @@ const TextEncoder& TextEncoder::of(TextTarget target) {
         TextEncoder(TextTarget::OfficeXmlAttributeFromUtf8),
         TextEncoder(TextTarget::RtfText),
         TextEncoder(TextTarget::RtfFontName),
+        TextEncoder(TextTarget::SpreadsheetTextFromUtf8),
     };
-    static_assert(std::size(kEncoders) == static_cast<std::size_t>(TextTarget::RtfFontName) + 1);
+    static_assert(std::size(kEncoders) ==
+                  static_cast<std::size_t>(TextTarget::SpreadsheetTextFromUtf8) + 1);
     return kEncoders[static_cast<std::size_t>(target)];
 }
 

@@ -40,6 +40,11 @@
 //     RtfFontName: \'hh alone. RTF's TAB, CR and LF are control words the
 //     caller writes; the office writers handle TAB, CR and LF themselves too,
 //     which is why the encoder drops them there.
+//
+// SpreadsheetTextFromUtf8, the text of an .xlsx cell, takes UTF-8 on which
+// the sheet's own escape step (xlsx_text_escape.h: "_xHHHH_" sequences, CR)
+// has run: & < > as entities, TAB and LF kept, the other bytes 00-1F as the
+// format's character escape "_x00HH_" (upper-case hex), everything else kept.
 enum class TextTarget {
     Verbatim,                   // every byte kept
     XmlPacket,                  // the XML data packet's element names, values, attribute values
@@ -52,6 +57,7 @@ enum class TextTarget {
     OfficeXmlAttributeFromUtf8, // OfficeXmlAttribute of a text already in UTF-8
     RtfText,                    // running text of an RTF document
     RtfFontName,                // a font name in an RTF font table
+    SpreadsheetTextFromUtf8,    // the text of an .xlsx cell, already in UTF-8 (see above)
 };
 
 // The byte rules of one target as a table of 256 entries, and the loop that

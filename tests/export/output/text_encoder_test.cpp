@@ -105,6 +105,13 @@ const EncodingCase kCases[] = {
     {"RtfTextUndefinedByte", T::RtfText, "\x9D", "\\u157\\'9d"},
     {"RtfTextLatin1", T::RtfText, "\xA0\xE4\xFF", "\\u160\\'a0\\u228\\'e4\\u255\\'ff"},
     {"RtfFontName", T::RtfFontName, "Times \xC4\x80{x}\t", "Times \\'c4\\'80\\{x\\}"},
+    // An .xlsx cell's text, UTF-8 after the sheet's own escape step.
+    {"SpreadsheetMarkup", T::SpreadsheetTextFromUtf8, "<\"&'>", "&lt;\"&amp;'&gt;"},
+    {"SpreadsheetTabLfKept", T::SpreadsheetTextFromUtf8, "a\tb\nc", "a\tb\nc"},
+    {"SpreadsheetControlsAsCharacterEscapes", T::SpreadsheetTextFromUtf8, "\0\x01\x0B\x1F"s,
+     "_x0000__x0001__x000B__x001F_"},
+    {"SpreadsheetDelAndUtf8Kept", T::SpreadsheetTextFromUtf8, "\x7F\xC3\xA4\xE2\x82\xAC",
+     "\x7F\xC3\xA4\xE2\x82\xAC"},
     // Nothing changed.
     {"VerbatimMarkupAndControls", T::Verbatim, "<&\"'>\0\t\x7F\x80\x9D\xFF"s,
      "<&\"'>\0\t\x7F\x80\x9D\xFF"s},
@@ -155,6 +162,7 @@ constexpr TextTarget kAllTargets[] = {
     T::OfficeXmlAttributeFromUtf8,
     T::RtfText,
     T::RtfFontName,
+    T::SpreadsheetTextFromUtf8,
 };
 
 TEST(TextEncoder, EveryByteFromA0BecomesItsUpperCaseHexReferenceInTheFullPacket) {
