@@ -37,6 +37,14 @@ OleVariant AutomationObject::call(std::string_view name, ArgList args, NamedArgL
     return dispatch(name, InvokeKind::Method, args, named);
 }
 
+OleVariant AutomationObject::get(std::string_view name, std::span<const OleArg> args) {
+    return dispatch(name, InvokeKind::Get, args, {});
+}
+
+OleVariant AutomationObject::call(std::string_view name, std::span<const OleArg> args) {
+    return dispatch(name, InvokeKind::Method, args, {});
+}
+
 OleVariant AutomationObject::dispatch(std::string_view name, InvokeKind kind,
                                       std::span<const OleArg> args,
                                       std::span<const NamedArg> named) {
