@@ -70,6 +70,6 @@ private:
     const std::vector<int>* m_widths = nullptr; // of the table being written, twips
     std::vector<std::string_view> m_texts;      // of the data row being written
     std::string m_cell;                         // a cell written the long way
-    bool m_countRows = false;        // size(): data rows counted, not written
-    std::uint64_t m_countedBytes = 0; // their bytes
+    bool m_countRows = false;                   // size(): data rows counted, not written
+    std::uint64_t m_countedBytes = 0;           // their bytes
 };

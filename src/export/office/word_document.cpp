@@ -141,8 +141,8 @@ void WordTable::insertAfter(int row, int column, std::string_view text) {
         Block& block = m_blocks.back();
         char* start = block.bytes.get() + ref.offset;
         const int stored = static_cast<unsigned char>(*start);
-        const std::size_t extra = std::size_t(column - stored - 1) + lengthBytes(text.size()) +
-                                  text.size();
+        const std::size_t extra =
+            std::size_t(column - stored - 1) + lengthBytes(text.size()) + text.size();
         if (column > stored && block.capacity - block.size >= extra &&
             block.size - ref.offset + extra <= kMostRecordBytes) {
             // text cannot lie in the bytes written here: they are past the

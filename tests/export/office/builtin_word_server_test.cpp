@@ -1,5 +1,5 @@
-#include "export/office/builtin_servers.h"
 #include "export/automation/ole_error.h"
+#include "export/office/builtin_servers.h"
 #include "export/office/word_server.h"
 
 #include <cstdlib>

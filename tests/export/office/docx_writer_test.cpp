@@ -267,8 +267,18 @@ TEST(DocxDocumentXmlTest, CountedSizeMatchesEveryKindOfCell) {
     WordDocument document;
     WordTable& table = document.addTable(4, 6);
     const std::vector<std::string> cells = {
-        "plain", " lead", "trail ", "a&b<c>d", "\xe4\x80\x81\xff", "",
-        "one\r\ntwo", std::string(1000, '\t'), "x\x01y", "\n", std::string(300, '&'), "t\tt",
+        "plain",
+        " lead",
+        "trail ",
+        "a&b<c>d",
+        "\xe4\x80\x81\xff",
+        "",
+        "one\r\ntwo",
+        std::string(1000, '\t'),
+        "x\x01y",
+        "\n",
+        std::string(300, '&'),
+        "t\tt",
     };
     for (std::size_t i = 0; i < cells.size(); ++i)
         table.insertAfter(int(2 + i / 6), int(1 + i % 6), cells[i]);
@@ -280,8 +290,9 @@ TEST(DocxDocumentXmlTest, CountedSizeMatchesEveryKindOfCell) {
          at = whole.find("<w:tab/>", at + 1))
         ++tabs;
     EXPECT_EQ(tabs, 1001u);
-    EXPECT_NE(whole.find("<w:tc><w:p><w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r></w:p></w:tc>"),
-              std::string::npos);
+    EXPECT_NE(
+        whole.find("<w:tc><w:p><w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r></w:p></w:tc>"),
+        std::string::npos);
     EXPECT_NE(whole.find("<w:t>a&amp;b&lt;c&gt;d</w:t>"), std::string::npos);
     EXPECT_NE(whole.find("<w:tc><w:p/></w:tc><w:tc><w:p><w:r><w:t>last row</w:t>"),
               std::string::npos);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -232,7 +232,8 @@ TEST(WordTableTest, RowsFilledLeftToRightWithGaps) {
     const std::string text(400, 'x'); // 3000 rows of 400 bytes fill blocks
     for (int row = 1; row <= 3000; ++row) {
         for (int column = 1; column <= 13; column += 1 + row % 3)
-            table.insertAfter(row, column, std::to_string(row) + text.substr(0, std::size_t(column)));
+            table.insertAfter(row, column,
+                              std::to_string(row) + text.substr(0, std::size_t(column)));
     }
     std::vector<std::string_view> texts;
     for (int row = 1; row <= 3000; ++row) {

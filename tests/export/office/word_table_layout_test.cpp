@@ -1,7 +1,7 @@
 #include "export/office/word_document_look.h"
 #include "export/office/word_glyph_widths.h"
-#include "word_price_list_fixture.h"
 #include "export/office/word_table_layout.h"
+#include "word_price_list_fixture.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -191,8 +191,7 @@ TEST(WordMeasureColumnsTest, KeptMeasuresEqualAPassOverTheCells) {
         }
         return expected;
     };
-    auto same = [](const std::vector<WordColumnExtent>& a,
-                   const std::vector<WordColumnExtent>& b) {
+    auto same = [](const std::vector<WordColumnExtent>& a, const std::vector<WordColumnExtent>& b) {
         if (a.size() != b.size())
             return false;
         for (std::size_t c = 0; c < a.size(); ++c) {
@@ -220,7 +219,8 @@ TEST(WordMeasureColumnsTest, KeptMeasuresEqualAPassOverTheCells) {
     EXPECT_FALSE(table.dataExtentsExact());
     table.insertAfter(3, 1, "89012345678");
     EXPECT_TRUE(same(wordMeasureColumns(table, 24, true), reference(table)));
-    EXPECT_GT(wordMeasureColumns(table, 24, true)[0].dataWord, wordTwipsOfUnits(units("1234567"), 24))
+    EXPECT_GT(wordMeasureColumns(table, 24, true)[0].dataWord,
+              wordTwipsOfUnits(units("1234567"), 24))
         << "the appended word counts whole";
 }
 
