@@ -32,6 +32,18 @@ constexpr std::size_t kFlushSize = 1 << 16;
 // half full.
 class SharedStrings {
 public:
+    // Room for about `texts` distinct texts without growing.
+    void reserve(std::size_t texts) {
+        std::size_t slots = 1024;
+        while (slots < 2 * texts)
+            slots *= 2;
+        if (slots > m_slots.size()) {
+            m_slots.swap(m_spare);
+            m_slots.assign(slots, Slot{});
+            rehashFrom(m_spare);
+        }
+    }
+
     // Notes the next string cell's text.
     void addCell(std::string_view text) {
         if (m_slots.size() < 2 * (m_entries.size() + 1))
@@ -41,14 +53,14 @@ public:
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = m_slots[at];
             if (slot.id == 0) {
-                slot.hash = hash;
+                slot.hash = static_cast<std::uint32_t>(hash);
                 slot.id = static_cast<std::uint32_t>(m_entries.size() + 1);
                 m_entries.push_back({m_bytes.size(), text.size()});
                 m_bytes.append(text);
                 m_cellIds.push_back(slot.id - 1);
                 return;
             }
-            if (slot.hash == hash && this->text(slot.id - 1) == text) {
+            if (slot.hash == static_cast<std::uint32_t>(hash) && this->text(slot.id - 1) == text) {
                 m_cellIds.push_back(slot.id - 1);
                 return;
             }
@@ -70,8 +82,8 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t id = 0; // index + 1; 0: free
+        std::uint32_t hash = 0; // the text's hash, its low 32 bits
+        std::uint32_t id = 0;   // index + 1; 0: free
     };
     struct Entry {
         std::size_t offset;
@@ -82,27 +94,34 @@ private:
         return std::string_view(m_bytes.data() + m_entries[id].offset, m_entries[id].length);
     }
 
-    void grow() {
-        std::vector<Slot> slots(std::max<std::size_t>(1024, m_slots.size() * 2));
-        const std::size_t mask = slots.size() - 1;
-        for (const Slot& slot : m_slots) {
+    void grow() { reserve(std::max<std::size_t>(512, m_slots.size())); }
+
+    // Puts the used slots of `old` into m_slots and frees old's memory.
+    void rehashFrom(std::vector<Slot>& old) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
             if (slot.id == 0)
                 continue;
             std::size_t at = slot.hash & mask;
-            while (slots[at].id != 0)
+            while (m_slots[at].id != 0)
                 at = (at + 1) & mask;
-            slots[at] = slot;
+            m_slots[at] = slot;
         }
-        m_slots = std::move(slots);
+        std::vector<Slot>().swap(old);
     }
 
     std::vector<Slot> m_slots;
+    std::vector<Slot> m_spare; // the slots before a growth, while they move
     std::vector<Entry> m_entries;
     std::string m_bytes;
     std::vector<std::uint32_t> m_cellIds;
 };
 
 void collectStrings(const SpreadsheetStore& store, SharedStrings& strings) {
+    // Room for one distinct text in four cells of the sheet's extent (8
+    // bytes a slot) from the start; a sheet of more distinct texts grows it.
+    strings.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(spreadsheetCellArea(store), std::uint64_t(1) << 24) / 4));
     SpreadsheetStore::Cursor cursor(store);
     SpreadsheetCellView cell;
     while (cursor.next(cell)) {
