@@ -3,9 +3,11 @@
 // and prints for each run the seconds and the peak memory above the loaded
 // table.
 //
-//   bench_office_export [ROWS [RUNS]]
-//     ROWS  rows for .xlsx, default 1,000,000
-//     RUNS  the runs to make, default "baseline,xlsx,xls,docx,doc"
+//   bench_office_export [ROWS [RUNS [WORDROWS [XLSROWS]]]]
+//     ROWS      rows for .xlsx, default 1,000,000
+//     RUNS      the runs to make, default "baseline,xlsx,xls,docx,doc"
+//     WORDROWS  rows for .docx and .doc, default 100,000 (at most ROWS)
+//     XLSROWS   rows for .xls, default 65,000 (at most 65,535)
 //
 // Runs, each in a child process of its own (so one run's memory does not
 // count for the next):
@@ -214,8 +216,8 @@ int main(int argc, char** argv) {
     const auto wanted = [&](const std::string& run) {
         return ("," + runs + ",").find("," + run + ",") != std::string::npos;
     };
-    const int xlsRows = std::min(rows, 65000);
-    const int wordRows = std::min(rows, 100000);
+    const int xlsRows = argc > 4 ? std::min(std::atoi(argv[4]), 65535) : std::min(rows, 65000);
+    const int wordRows = argc > 3 ? std::atoi(argv[3]) : std::min(rows, 100000);
     const fs::path dir =
         fs::temp_directory_path() / ("trelm-bench-office-" + std::to_string(::getpid()));
     fs::create_directories(dir);

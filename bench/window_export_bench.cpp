@@ -1,15 +1,19 @@
 // bench_window_export: the window's long work against the batch mode, in one
 // run, on a generated price list of 1,000,000 lines (by default).
 //
-//   bench_window_export [LINES]
+//   bench_window_export [LINES [FORMATS]]
+//     FORMATS  the exports to compare, comma-separated, of csv, xls, xlsx,
+//              docx, doc; default "csv". The .xls gets at most 65,535 lines
+//              (what the format holds below the title row).
 //
-// Prints
-//   - the batch mode's CSV export (runBatchExport: import and export; the
+// Prints for each format
+//   - the batch mode's export (runBatchExport: import and export; the
 //     import alone measured beside it and taken off),
-//   - the window's CSV export of the same rows (runExport with the progress
+//   - the window's export of the same rows (runExport with the progress
 //     window, paced by its interval, and the input blocked), and the ratio
 //     window / batch (target: at most 1.2),
-//   - the window's Ctrl+Delete of every row selected (target: under 0.5 s).
+// and, after the CSV, the window's Ctrl+Delete of every row selected
+// (target: under 0.5 s).
 // Times are the process's CPU seconds (the machine may be shared), with the
 // wall-clock seconds beside them.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -27,6 +31,7 @@
 #include "table/csv_data_set.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,22 +61,21 @@ template <class Action> double seconds(Action&& action) {
     return cpuNow() - cpuStart;
 }
 
-} // namespace
+struct Format {
+    const char* name;
+    TExportFormat format;
+    long mostLines;
+};
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+const Format kFormats[] = {
+    {"csv", TExportFormat::efCSV, 0},    {"xls", TExportFormat::efExcel, 65535},
+    {"xlsx", TExportFormat::efExcel, 0}, {"docx", TExportFormat::efWord, 0},
+    {"doc", TExportFormat::efWord, 0},
+};
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("trelm-bench-window-export-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string list = (dir / "list.txt").string();
-    writePriceListFile(list, std::uint64_t(lines), 1, false);
-    std::printf("price list                  %ld lines\n", lines);
-
-    // The batch mode, and its import alone.
-    const double importAlone = seconds([&] {
+// The import alone of a price list, as the batch mode makes it.
+double importSeconds(const fs::path& dir, const std::string& list) {
+    return seconds([&] {
         TCsvDataSet table;
         setupPriceListTable(table);
         table.setFileName((dir / "alone.csv").string());
@@ -80,46 +84,80 @@ int main(int argc, char** argv) {
         importFile(table, list, nullptr, '.');
         table.close();
     });
-    BatchExportRequest request;
-    request.priceLists = {list};
-    request.fileName = (dir / "batch.csv").string();
-    request.format = TExportFormat::efCSV;
-    const double batchTotal = seconds([&] { runBatchExport(request, nullptr); });
-    const double batchExport = batchTotal - importAlone;
-    std::printf("batch mode, import + export %.3f s CPU, %.3f s wall (import alone %.3f s CPU)\n",
-                batchTotal, g_lastWall, importAlone);
-    std::printf("batch mode, CSV export      %.3f s CPU\n", batchExport);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const std::string wanted = argc > 2 ? argv[2] : "csv";
+
+    const fs::path dir =
+        fs::temp_directory_path() / ("trelm-bench-window-export-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::printf("price list                  %ld lines\n", lines);
 
     BenchWindowServices benchServices;
-    const MainWindowServices services = benchServices.services((dir / "TD.csv").string(), {list});
-    TFORM_TRELMIMPORT window(services);
-    window.show();
-    QApplication::processEvents();
+    for (const Format& format : kFormats) {
+        if (("," + wanted + ",").find(std::string(",") + format.name + ",") == std::string::npos)
+            continue;
+        const long formatLines = format.mostLines > 0 ? std::min(lines, format.mostLines) : lines;
+        const std::string list = (dir / ("list-" + std::to_string(formatLines) + ".txt")).string();
+        if (!fs::exists(list))
+            writePriceListFile(list, std::uint64_t(formatLines), 1, false);
+        std::printf("--- %s, %ld lines\n", format.name, formatLines);
 
-    const std::string windowTarget = (dir / "window.csv").string();
-    bool written = false;
-    const double windowExport =
-        seconds([&] { written = window.runExport(TExportFormat::efCSV, windowTarget); });
-    std::printf("window, CSV export          %.3f s CPU, %.3f s wall (%s)\n", windowExport,
-                g_lastWall, written ? "written" : "FAILED");
-    std::printf("window / batch export       %.2f (target: at most 1.20)\n",
-                batchExport > 0 ? windowExport / batchExport : 0.0);
-    std::printf("same bytes as the batch     %s\n",
-                fs::file_size(windowTarget) == fs::file_size(request.fileName) ? "yes" : "NO");
+        // The batch mode, and its import alone.
+        const double importAlone = importSeconds(dir, list);
+        BatchExportRequest request;
+        request.priceLists = {list};
+        request.fileName = (dir / (std::string("batch.") + format.name)).string();
+        request.format = format.format;
+        const double batchTotal = seconds([&] { runBatchExport(request, nullptr); });
+        const double batchExport = batchTotal - importAlone;
+        std::printf(
+            "batch mode, import + export %.3f s CPU, %.3f s wall (import alone %.3f s CPU)\n",
+            batchTotal, g_lastWall, importAlone);
+        std::printf("batch mode, %-4s export     %.3f s CPU\n", format.name, batchExport);
 
-    GridView& view = window.gridView();
-    view.selectAll();
-    QApplication::processEvents();
-    const int before = window.data().rowCount();
-    const double deleteAll = seconds([&] {
-        view.deleteCurrentOrSelectedRows();
+        const MainWindowServices services =
+            benchServices.services((dir / "TD.csv").string(), {list});
+        TFORM_TRELMIMPORT window(services);
+        window.show();
         QApplication::processEvents();
-    });
-    std::printf("Ctrl+Delete of %d selected rows %.3f s CPU, %.3f s wall (target: under 0.5 s), "
-                "rows left %d\n",
-                before, deleteAll, g_lastWall, window.data().rowCount());
 
-    window.close();
+        const std::string windowTarget = (dir / (std::string("window.") + format.name)).string();
+        bool written = false;
+        const double windowExport =
+            seconds([&] { written = window.runExport(format.format, windowTarget); });
+        std::printf("window, %-4s export         %.3f s CPU, %.3f s wall (%s)\n", format.name,
+                    windowExport, g_lastWall, written ? "written" : "FAILED");
+        std::printf("window / batch export       %.2f (target: at most 1.20)\n",
+                    batchExport > 0 ? windowExport / batchExport : 0.0);
+        std::printf("same size as the batch      %s\n",
+                    written && fs::file_size(windowTarget) == fs::file_size(request.fileName)
+                        ? "yes"
+                        : "NO");
+
+        if (format.format == TExportFormat::efCSV) {
+            GridView& view = window.gridView();
+            view.selectAll();
+            QApplication::processEvents();
+            const int before = window.data().rowCount();
+            const double deleteAll = seconds([&] {
+                view.deleteCurrentOrSelectedRows();
+                QApplication::processEvents();
+            });
+            std::printf("Ctrl+Delete of %d selected rows %.3f s CPU, %.3f s wall (target: under "
+                        "0.5 s), rows left %d\n",
+                        before, deleteAll, g_lastWall, window.data().rowCount());
+        }
+        window.close();
+        fs::remove(windowTarget);
+        fs::remove(request.fileName);
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -1,12 +1,14 @@
 // Benchmark of the built-in word processor's document: builds a price-list
 // table (100,000 rows x 13 columns by default) cell by cell as the Word
-// export does, lays its columns out, writes it as .docx and as .doc (RTF) and
-// prints the time of each step, the file sizes, the bytes a row and the
-// memory held.
+// export does, lays its columns out, generates word/document.xml alone (the
+// document model's part of a .docx, without the archive), writes it as .docx
+// and as .doc (RTF) and prints the time of each step, the file sizes, the
+// bytes a row and the memory held.
 //
 // Usage: bench_worddoc [rows] [directory]   (default: 100000, a new
 // directory under $TMPDIR that is removed afterwards)
 
+#include "export/office/docx_document_xml.h"
 #include "export/office/word_document.h"
 #include "export/office/word_table_layout.h"
 
@@ -117,6 +119,24 @@ int main(int argc, char** argv) {
     const WordDocumentLayout layout = wordDocumentLayout(document);
     std::printf("  column widths    %7.3f s   (%s page)\n", secondsSince(start),
                 layout.page.landscape ? "landscape" : "portrait");
+
+    // word/document.xml alone, without the archive: its size declared up
+    // front, then the part generated piece by piece as the writer takes it.
+    // The rest of "write bench.docx" is the archive's work (checksum and
+    // deflate).
+    start = Clock::now();
+    const std::uint64_t xmlBytes = DocxDocumentXml::size(document);
+    const double sizeSeconds = secondsSince(start);
+    start = Clock::now();
+    {
+        DocxDocumentXml xml(document);
+        std::string piece;
+        while (xml.next(piece, std::size_t(256) * 1024))
+            piece.clear();
+    }
+    std::printf("  document.xml     %7.3f s   %7.1f MiB (size %.3f s, generation %.3f s)\n",
+                sizeSeconds + secondsSince(start), double(xmlBytes) / (1 << 20), sizeSeconds,
+                secondsSince(start));
 
     int status = 0;
     for (const char* name : {"bench.docx", "bench.doc"}) {

@@ -25,6 +25,27 @@ bool sameOleName(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+bool holds(const AutomationObject* object, const OleArg& arg) {
+    return arg.isByRef() && arg.value().isObject() && arg.value().object().get() == object;
+}
+
+bool refersTo(const AutomationObject* object, std::span<const OleArg> args,
+              std::span<const NamedArg> named) {
+    for (const OleArg& arg : args) {
+        if (holds(object, arg))
+            return true;
+    }
+    for (const NamedArg& arg : named) {
+        if (holds(object, arg.value))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 OleVariant AutomationObject::get(std::string_view name, ArgList args) {
     return dispatch(name, InvokeKind::Get, args, {});
 }
@@ -37,12 +58,25 @@ OleVariant AutomationObject::call(std::string_view name, ArgList args, NamedArgL
     return dispatch(name, InvokeKind::Method, args, named);
 }
 
+OleVariant AutomationObject::get(std::string_view name, std::span<const OleArg> args) {
+    return dispatch(name, InvokeKind::Get, args, {});
+}
+
+OleVariant AutomationObject::call(std::string_view name, std::span<const OleArg> args) {
+    return dispatch(name, InvokeKind::Method, args, {});
+}
+
 OleVariant AutomationObject::dispatch(std::string_view name, InvokeKind kind,
                                       std::span<const OleArg> args,
                                       std::span<const NamedArg> named) {
     // Keeps the object alive for the call even when the call releases the
-    // caller's last reference (a method that quits its own server).
-    const auto self = weak_from_this().lock();
+    // caller's last reference: the callee can drop a reference the caller
+    // holds only by assigning a by-reference argument that holds it. Only
+    // then is the object held here (an atomic count up and down a call, which
+    // an export making calls for every value would pay millions of times).
+    std::shared_ptr<AutomationObject> self;
+    if (refersTo(this, args, named))
+        self = weak_from_this().lock();
     try {
         return invoke(name, kind, args, named);
     } catch (const AutomationFault& fault) {

@@ -45,6 +45,9 @@ public:
     void put(std::string_view name, OleArg value);
     // Calls method `name` with positional and named arguments.
     OleVariant call(std::string_view name, ArgList args = {}, NamedArgList named = {});
+    // Get and Method with positional arguments where they lie.
+    OleVariant get(std::string_view name, std::span<const OleArg> args);
+    OleVariant call(std::string_view name, std::span<const OleArg> args);
 
 protected:
     // Carries out one call. For Put, args holds exactly the value. Arguments

@@ -2,8 +2,48 @@
 
 #include "export/automation/ole_error.h"
 
-#include <array>
+#include <new>
 #include <stdexcept>
+
+namespace {
+
+const OleVariant& missingValue() {
+    static const OleVariant missing = OleVariant::missing();
+    return missing;
+}
+
+// The values of a call's parameters: made only as many as the member has,
+// each copied from its argument (no array of empty values set up and then
+// assigned, a call a cell of an export).
+class BoundValues {
+public:
+    BoundValues() = default;
+    BoundValues(const BoundValues&) = delete;
+    BoundValues& operator=(const BoundValues&) = delete;
+    ~BoundValues() {
+        for (std::size_t i = 0; i < m_count; ++i)
+            (*this)[i].~OleVariant();
+    }
+
+    // REQUIRES: fewer than DispatchObject::maxParams values so far.
+    void add(const OleVariant& value) {
+        new (m_storage + m_count * sizeof(OleVariant)) OleVariant(value);
+        ++m_count;
+    }
+    OleVariant& operator[](std::size_t i) {
+        return *std::launder(reinterpret_cast<OleVariant*>(m_storage + i * sizeof(OleVariant)));
+    }
+    std::span<const OleVariant> all() {
+        return m_count == 0 ? std::span<const OleVariant>()
+                            : std::span<const OleVariant>(&(*this)[0], m_count);
+    }
+
+private:
+    alignas(OleVariant) unsigned char m_storage[DispatchObject::maxParams * sizeof(OleVariant)];
+    std::size_t m_count = 0;
+};
+
+} // namespace
 
 const DispatchObject::Member* DispatchObject::MemberTable::find(std::string_view name) const {
     for (const Member& member : m_members) {
@@ -40,9 +80,9 @@ OleVariant DispatchObject::invoke(std::string_view name, InvokeKind kind,
     const std::size_t count = member->params.size();
     if (args.size() > count)
         throw AutomationFault(OleCode::badParamCount);
-    std::array<OleVariant, maxParams> values;
+    BoundValues values;
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = i < args.size() ? args[i].value() : OleVariant::missing();
+        values.add(i < args.size() ? args[i].value() : missingValue());
     for (const NamedArg& arg : named) {
         std::size_t index = count;
         for (std::size_t i = 0; i < count; ++i) {
@@ -58,5 +98,5 @@ OleVariant DispatchObject::invoke(std::string_view name, InvokeKind kind,
         if (values[i].isMissing())
             throw AutomationFault(OleCode::paramNotOptional);
     }
-    return member->reader(*this, std::span<const OleVariant>(values.data(), count));
+    return member->reader(*this, values.all());
 }

@@ -176,6 +176,14 @@ OleVariant OleVariant::get(std::string_view name, ArgList args) const {
     return object()->get(name, std::move(args));
 }
 
+OleVariant OleVariant::get(std::string_view name, std::initializer_list<OleArg> args) const {
+    return object()->get(name, std::span<const OleArg>(args.begin(), args.size()));
+}
+
+OleVariant OleVariant::call(std::string_view name, std::initializer_list<OleArg> args) const {
+    return object()->call(name, std::span<const OleArg>(args.begin(), args.size()));
+}
+
 void OleVariant::put(std::string_view name, OleArg value) const {
     object()->put(name, std::move(value));
 }

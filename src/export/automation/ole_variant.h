@@ -103,6 +103,8 @@ public:
     std::int32_t toInt32() const;
     double toDouble() const;
     std::string toString() const;
+    // The text of a String without a copy. REQUIRES: type() == VarType::String.
+    const std::string& stringValue() const { return std::get<std::string>(m_value); }
 
     // The object reference; throws EOleError "Variant does not reference an
     // automation object" unless isObject().
@@ -120,6 +122,11 @@ public:
     OleVariant call(std::string_view name) const;
     OleVariant call(std::string_view name, ArgList args) const;
     OleVariant call(std::string_view name, ArgList args, NamedArgList named) const;
+    // The same with the arguments written in braces, get("Range", {"A1"}):
+    // they are passed where they lie, without a vector made for each call
+    // (an export makes a few calls a cell).
+    OleVariant get(std::string_view name, std::initializer_list<OleArg> args) const;
+    OleVariant call(std::string_view name, std::initializer_list<OleArg> args) const;
 
     // Same kind and value; objects compare by identity.
     friend bool operator==(const OleVariant& a, const OleVariant& b);

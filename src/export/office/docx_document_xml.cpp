@@ -8,6 +8,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -193,7 +194,10 @@ bool DocxDocumentXml::next(std::string& out, std::size_t minBytes) {
             appendTitleRow(out, table);
             m_row = 2;
         } else if (m_row <= table.rowCount()) {
-            appendDataRow(out, table, m_row);
+            if (m_countRows)
+                m_countedBytes += dataRowLength(table, m_row);
+            else
+                appendDataRow(out, table, m_row);
             ++m_row;
         } else {
             out += "</w:tbl>";
@@ -213,14 +217,17 @@ std::string DocxDocumentXml::whole(const WordDocument& document) {
 }
 
 std::uint64_t DocxDocumentXml::size(const WordDocument& document) {
+    // The data rows are counted rather than written: the same bytes (the
+    // tests compare size() with whole()) at a fraction of the work.
     DocxDocumentXml xml(document);
+    xml.m_countRows = true;
     std::string piece;
     std::uint64_t total = 0;
     while (xml.next(piece, std::size_t(1) << 18)) {
         total += piece.size();
         piece.clear();
     }
-    return total;
+    return total + xml.m_countedBytes;
 }
 
 void DocxDocumentXml::appendHeader(std::string& out) const {
@@ -309,14 +316,104 @@ void DocxDocumentXml::appendTitleRow(std::string& out, const WordTable& table) c
     out += "</w:tr>";
 }
 
-void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, int row) const {
-    out += "<w:tr>";
-    for (int column = 1; column <= table.columnCount(); ++column) {
-        out += "<w:tc>";
-        appendParagraphs(out, table.cellText(row, column), {});
-        out += "</w:tc>";
+// A data row's cells: the common case (no control byte) written straight
+// into the room reserved for it, byte for byte what appendParagraphs() gives
+// (see dataRowLength(), which counts them); the rest through
+// appendParagraphs().
+namespace {
+
+constexpr std::string_view kRowStart = "<w:tr>";
+constexpr std::string_view kRowEnd = "</w:tr>";
+constexpr std::string_view kEmptyCell = "<w:tc><w:p/></w:tc>";
+constexpr std::string_view kCellStart = "<w:tc>";
+constexpr std::string_view kCellEnd = "</w:tc>";
+constexpr std::string_view kTextStart = "<w:tc><w:p><w:r><w:t>";
+constexpr std::string_view kTextStartPreserve = "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">";
+constexpr std::string_view kTextEnd = "</w:t></w:r></w:p></w:tc>";
+// The most bytes one text byte becomes ("&amp;").
+constexpr std::size_t kMostEscapedBytes = 5;
+
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* putEscaped(char* out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (kPlainBytes[byte]) {
+            *out++ = c;
+        } else {
+            const XmlByte& entry = kXmlBytes[byte];
+            std::memcpy(out, entry.text, sizeof entry.text);
+            out += entry.length;
+        }
     }
-    out += "</w:tr>";
+    return out;
+}
+
+std::size_t escapedLength(std::string_view text) {
+    std::size_t length = 0;
+    for (const char c : text)
+        length += kXmlBytes[static_cast<unsigned char>(c)].length;
+    return length;
+}
+
+bool preservesBlanks(std::string_view text) {
+    return text.front() == ' ' || text.back() == ' ';
+}
+
+} // namespace
+
+void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, int row) {
+    table.rowTexts(row, m_texts);
+    std::size_t room = kRowStart.size() + kRowEnd.size();
+    for (const std::string_view text : m_texts)
+        room += kTextStartPreserve.size() + kTextEnd.size() + kMostEscapedBytes * text.size();
+    std::size_t at = out.size();
+    out.resize(at + room);
+    char* p = out.data() + at;
+    p = put(p, kRowStart);
+    for (const std::string_view text : m_texts) {
+        if (text.empty()) {
+            p = put(p, kEmptyCell);
+        } else if (!hasControlByte(text)) {
+            p = put(p, preservesBlanks(text) ? kTextStartPreserve : kTextStart);
+            p = putEscaped(p, text);
+            p = put(p, kTextEnd);
+        } else {
+            // Paragraphs, tabs or dropped bytes: the long way, through a
+            // buffer of its own (out's room stays reserved).
+            m_cell.clear();
+            m_cell += kCellStart;
+            appendParagraphs(m_cell, text, {});
+            m_cell += kCellEnd;
+            // The room left stays for the cells after it.
+            at = std::size_t(p - out.data());
+            out.resize(out.size() + m_cell.size());
+            p = put(out.data() + at, m_cell);
+        }
+    }
+    p = put(p, kRowEnd);
+    out.resize(std::size_t(p - out.data()));
+}
+
+std::uint64_t DocxDocumentXml::dataRowLength(const WordTable& table, int row) {
+    table.rowTexts(row, m_texts);
+    std::uint64_t length = kRowStart.size() + kRowEnd.size();
+    for (const std::string_view text : m_texts) {
+        if (text.empty()) {
+            length += kEmptyCell.size();
+        } else if (!hasControlByte(text)) {
+            length += (preservesBlanks(text) ? kTextStartPreserve : kTextStart).size() +
+                      escapedLength(text) + kTextEnd.size();
+        } else {
+            m_cell.clear();
+            appendParagraphs(m_cell, text, {});
+            length += kCellStart.size() + m_cell.size() + kCellEnd.size();
+        }
+    }
+    return length;
 }
 
 void DocxDocumentXml::appendSection(std::string& out) const {

@@ -47,8 +47,8 @@ public:
     // The whole part at once (tests, small documents).
     static std::string whole(const WordDocument& document);
 
-    // The length of the part in bytes, by generating it once without
-    // keeping it. The zip writer declares the size up front so that the
+    // The length of the part in bytes, without generating it (the data
+    // rows are counted). The zip writer declares the size up front so that the
     // archive needs no Zip64 fields, which not every reader takes.
     static std::uint64_t size(const WordDocument& document);
 
@@ -57,7 +57,8 @@ private:
     void appendParagraph(std::string& out, std::string_view text) const;
     void appendTableStart(std::string& out, const WordTable& table, std::size_t index);
     void appendTitleRow(std::string& out, const WordTable& table) const;
-    void appendDataRow(std::string& out, const WordTable& table, int row) const;
+    void appendDataRow(std::string& out, const WordTable& table, int row);
+    std::uint64_t dataRowLength(const WordTable& table, int row);
     void appendSection(std::string& out) const;
 
     const WordDocument& m_document;
@@ -67,4 +68,8 @@ private:
     bool m_finished = false;
     WordDocumentLayout m_layout;
     const std::vector<int>* m_widths = nullptr; // of the table being written, twips
+    std::vector<std::string_view> m_texts;      // of the data row being written
+    std::string m_cell;                         // a cell written the long way
+    bool m_countRows = false;                   // size(): data rows counted, not written
+    std::uint64_t m_countedBytes = 0;           // their bytes
 };

@@ -108,6 +108,8 @@ public:
         : ExcelObject(members(), std::move(server), std::move(workbook))
         , m_address(address) {}
 
+    void moveTo(ExcelCellAddress address) { m_address = address; }
+
 private:
     static const DispatchTable<ExcelRange>& members() {
         static const DispatchTable<ExcelRange> table = [] {
@@ -192,7 +194,9 @@ public:
 
 private:
     static OleVariant range(ExcelWorksheet& self, std::span<const OleVariant> p) {
-        const std::string text = p[0].toString();
+        std::string converted;
+        const std::string& text =
+            p[0].type() == VarType::String ? p[0].stringValue() : (converted = p[0].toString());
         const std::optional<ExcelCellAddress> address = parseExcelCellAddress(text);
         if (!address) {
             refuse("'" + text +
@@ -200,7 +204,15 @@ private:
                    "a row number from 1 to " +
                    std::to_string(SpreadsheetWorkbook::maxRows));
         }
-        return OleVariant(std::make_shared<ExcelRange>(self.m_server, self.m_workbook, *address));
+        // The export asks for a range for every value it writes and releases
+        // it before the next: the last one, when nobody holds it any more, is
+        // handed out again for the new address (no caller can tell it from a
+        // new object, as none holds the old).
+        if (self.m_range && self.m_range.use_count() == 1)
+            self.m_range->moveTo(*address);
+        else
+            self.m_range = std::make_shared<ExcelRange>(self.m_server, self.m_workbook, *address);
+        return OleVariant(self.m_range);
     }
 
     static const DispatchTable<ExcelWorksheet>& members() {
@@ -217,6 +229,8 @@ private:
         }();
         return table;
     }
+
+    std::shared_ptr<ExcelRange> m_range; // the last range handed out
 };
 
 class ExcelWorkbookObject : public ExcelObject {

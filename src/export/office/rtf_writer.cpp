@@ -247,8 +247,9 @@ private:
         m_buffer += m_plain;
         m_buffer += characterFormat;
         m_buffer += ' ';
-        for (int column = 1; column <= table.columnCount(); ++column) {
-            appendText(m_buffer, table.cellText(row, column));
+        table.rowTexts(row, m_texts);
+        for (const std::string_view text : m_texts) {
+            appendText(m_buffer, text);
             m_buffer += "\\cell ";
         }
         m_buffer += "\\row\r\n";
@@ -277,6 +278,7 @@ private:
     const std::string& m_fileName;
     std::string m_plain; // \plain\f0\fs<half points>, without the delimiter
     std::string m_buffer;
+    std::vector<std::string_view> m_texts; // of the row being written
 };
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "export/office/docx_writer.h"
 #include "export/office/rtf_writer.h"
+#include "export/office/word_table_layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -26,66 +28,213 @@ bool endsWithDocx(const std::string& fileName) {
 
 // ---- WordTable
 
+namespace {
+
+constexpr const char* kTooLarge = "The table's text is too large";
+// Records go into blocks of this size; a larger record gets a block of its
+// own.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kMostRecordBytes = std::numeric_limits<std::uint32_t>::max();
+
+std::size_t lengthBytes(std::size_t length) {
+    std::size_t bytes = 1;
+    while (length >= 0x80) {
+        length >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+char* putLength(char* out, std::size_t length) {
+    while (length >= 0x80) {
+        *out++ = static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
+    }
+    *out++ = static_cast<char>(length);
+    return out;
+}
+
+void appendLength(std::string& out, std::size_t length) {
+    char buffer[10];
+    out.append(buffer, putLength(buffer, length));
+}
+
+// Reads one cell of a record at p; returns the byte after its text.
+const char* takeCell(const char* p, std::string_view& text) {
+    std::size_t length = 0;
+    int shift = 0;
+    unsigned char byte;
+    do {
+        byte = static_cast<unsigned char>(*p++);
+        length |= std::size_t(byte & 0x7F) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    text = std::string_view(p, length);
+    return p + length;
+}
+
+} // namespace
+
 WordTable::WordTable(int rows, int columns) {
     if (rows < 1)
         throw WordDocumentError("A table must have at least one row");
     if (columns < 1 || columns > kMaxColumns)
         throw WordDocumentError("The number of columns must be between 1 and " +
                                 std::to_string(kMaxColumns));
-    const std::size_t cells = std::size_t(rows) * std::size_t(columns);
-    if (cells > m_cells.max_size())
+    if (std::size_t(rows) > m_rows.max_size())
         throw WordDocumentError("The table is too large");
-    m_rows = rows;
+    m_rowCount = rows;
     m_columns = columns;
-    m_cells.resize(cells);
+    m_rows.resize(std::size_t(rows));
+    m_dataExtents.resize(std::size_t(columns));
 }
 
-std::size_t WordTable::cellIndex(int row, int column) const {
-    if (row < 1 || row > m_rows || column < 1 || column > m_columns)
+void WordTable::checkAddress(int row, int column) const {
+    if (row < 1 || row > m_rowCount || column < 1 || column > m_columns)
         throw WordDocumentError(kNoSuchMember);
-    return std::size_t(row - 1) * std::size_t(m_columns) + std::size_t(column - 1);
+}
+
+const char* WordTable::record(int row) const {
+    const RowRef& ref = m_rows[std::size_t(row - 1)];
+    if (ref.block == kNoBlock)
+        return nullptr;
+    return m_blocks[ref.block].bytes.get() + ref.offset;
+}
+
+void WordTable::noteExtent(int row, int column, std::string_view text) {
+    if (row < 2 || !m_extentsExact)
+        return;
+    const WordTextExtent extent = wordTextExtent(text, false);
+    Extent& widest = m_dataExtents[std::size_t(column - 1)];
+    widest.word = std::max(widest.word, extent.word);
+    widest.line = std::max(widest.line, extent.line);
+}
+
+char* WordTable::reserveAtEnd(std::size_t bytes, RowRef& ref) {
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < bytes) {
+        if (m_blocks.size() >= kNoBlock)
+            throw WordDocumentError(kTooLarge);
+        Block block;
+        block.capacity = std::max(kBlockBytes, bytes);
+        block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+        m_blocks.push_back(std::move(block));
+    }
+    Block& block = m_blocks.back();
+    ref.block = static_cast<std::uint32_t>(m_blocks.size() - 1);
+    ref.offset = static_cast<std::uint32_t>(block.size);
+    char* at = block.bytes.get() + block.size;
+    block.size += bytes;
+    return at;
 }
 
 void WordTable::insertAfter(int row, int column, std::string_view text) {
-    const std::size_t index = cellIndex(row, column);
+    checkAddress(row, column);
     if (text.empty())
         return;
-    CellRef& cell = m_cells[index];
-    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    const std::size_t newLength = std::size_t(cell.length) + text.size();
-    // The cell's text must end the arena so that the new bytes extend it; a
-    // cell written before another one is copied to the end first.
-    const bool atEnd = index == m_lastCell || cell.length == 0;
-    const std::size_t copyBytes = atEnd ? 0 : cell.length;
-    if (newLength > kLimit || m_arena.size() + copyBytes + text.size() > kLimit)
-        throw WordDocumentError("The table's text is too large");
-    // text may point into the arena (another cell's text); keep a copy
-    // before the arena grows.
-    std::string aliased;
-    const char* arenaBegin = m_arena.data();
-    if (std::less_equal<const char*>()(arenaBegin, text.data()) &&
-        std::less<const char*>()(text.data(), arenaBegin + m_arena.size())) {
-        aliased.assign(text);
-        text = aliased;
+    if (text.size() > kMostRecordBytes)
+        throw WordDocumentError(kTooLarge);
+    RowRef& ref = m_rows[std::size_t(row - 1)];
+    // The common case: the row's record ends the last block and the cell
+    // lies past the ones it stores: empty cells up to it, then the text,
+    // right after the record where it lies.
+    if (row == m_lastRow) {
+        Block& block = m_blocks.back();
+        char* start = block.bytes.get() + ref.offset;
+        const int stored = static_cast<unsigned char>(*start);
+        const std::size_t extra =
+            std::size_t(column - stored - 1) + lengthBytes(text.size()) + text.size();
+        if (column > stored && block.capacity - block.size >= extra &&
+            block.size - ref.offset + extra <= kMostRecordBytes) {
+            // text cannot lie in the bytes written here: they are past the
+            // end of everything the table handed out.
+            char* out = block.bytes.get() + block.size;
+            for (int c = stored + 1; c < column; ++c)
+                *out++ = 0;
+            out = putLength(out, text.size());
+            std::memcpy(out, text.data(), text.size());
+            block.size += extra;
+            *start = static_cast<char>(column);
+            noteExtent(row, column, text);
+            return;
+        }
     }
-    const std::size_t needed = m_arena.size() + copyBytes + text.size();
-    if (needed > m_arena.capacity())
-        m_arena.reserve(std::max(needed, m_arena.capacity() * 2));
-    if (!atEnd) {
-        const std::size_t newOffset = m_arena.size();
-        m_arena.append(m_arena.data() + cell.offset, cell.length);
-        cell.offset = std::uint32_t(newOffset);
-    } else if (cell.length == 0) {
-        cell.offset = std::uint32_t(m_arena.size());
+    rewriteRow(row, column, text);
+}
+
+void WordTable::rewriteRow(int row, int column, std::string_view text) {
+    RowRef& ref = m_rows[std::size_t(row - 1)];
+    // The record anew in the scratch buffer, reading the old one (text may
+    // point into it, or into another record) before anything is written.
+    m_scratch.clear();
+    const char* p = record(row);
+    const int stored = p ? static_cast<unsigned char>(*p++) : 0;
+    const int columns = std::max(stored, column);
+    m_scratch.push_back(static_cast<char>(columns));
+    bool hadText = false;
+    for (int c = 1; c <= columns; ++c) {
+        std::string_view old;
+        if (c <= stored)
+            p = takeCell(p, old);
+        if (c != column) {
+            appendLength(m_scratch, old.size());
+            m_scratch.append(old);
+            continue;
+        }
+        const std::size_t length = old.size() + text.size();
+        if (length > kMostRecordBytes)
+            throw WordDocumentError(kTooLarge);
+        hadText = !old.empty();
+        appendLength(m_scratch, length);
+        m_scratch.append(old);
+        m_scratch.append(text);
     }
-    m_arena.append(text);
-    cell.length = std::uint32_t(newLength);
-    m_lastCell = index;
+    if (m_scratch.size() > kMostRecordBytes)
+        throw WordDocumentError(kTooLarge);
+    if (hadText)
+        m_extentsExact = m_extentsExact && row < 2;
+    else
+        noteExtent(row, column, text);
+    // The last record is written over where it lies (it only grows, and
+    // the room after it is free) when the block has room for it.
+    if (row == m_lastRow && m_blocks.back().capacity - ref.offset >= m_scratch.size()) {
+        Block& block = m_blocks.back();
+        std::memcpy(block.bytes.get() + ref.offset, m_scratch.data(), m_scratch.size());
+        block.size = ref.offset + m_scratch.size();
+        return;
+    }
+    std::memcpy(reserveAtEnd(m_scratch.size(), ref), m_scratch.data(), m_scratch.size());
+    m_lastRow = row;
 }
 
 std::string_view WordTable::cellText(int row, int column) const {
-    const CellRef& cell = m_cells[cellIndex(row, column)];
-    return std::string_view(m_arena.data() + cell.offset, cell.length);
+    checkAddress(row, column);
+    const char* p = record(row);
+    if (!p)
+        return {};
+    const int stored = static_cast<unsigned char>(*p++);
+    if (column > stored)
+        return {};
+    std::string_view text;
+    for (int c = 1; c <= column; ++c)
+        p = takeCell(p, text);
+    return text;
+}
+
+void WordTable::rowTexts(int row, std::vector<std::string_view>& texts) const {
+    texts.assign(std::size_t(m_columns), std::string_view());
+    const char* p = record(row);
+    if (!p)
+        return;
+    const int stored = static_cast<unsigned char>(*p++);
+    for (int c = 0; c < stored; ++c)
+        p = takeCell(p, texts[std::size_t(c)]);
+}
+
+std::size_t WordTable::arenaBytes() const {
+    std::size_t bytes = 0;
+    for (const Block& block : m_blocks)
+        bytes += block.size;
+    return bytes;
 }
 
 void WordTable::setFormat(int code) {

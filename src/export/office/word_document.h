@@ -50,9 +50,26 @@ enum class WordOrientation : int {
 };
 
 // A table of rows x columns fixed at creation. Cells are addressed 1-based
-// (row, column) like the word processor's Cell(Row, Column). Cell texts are
-// kept in one byte arena with an (offset, length) pair per cell, so a table
-// costs its text plus 8 bytes a cell.
+// (row, column) like the word processor's Cell(Row, Column).
+//
+// Storage. The texts of a row are one record in a chain of byte blocks:
+//   byte n (0..63)   the cells stored: columns 1..n; the ones after are empty
+//   n times          the cell's length (LEB128: 7 bits a byte, low first),
+//                    then its bytes
+// A row costs its text, a byte a cell (two from 128 bytes on), one byte and
+// an 8-byte reference; no per-cell allocation. Filling a row's cells from
+// left to right, the way the exporter does, extends the record where it lies
+// (the last one written). Any other change (a cell appended to again, an
+// earlier row) writes the row's record anew at the end and leaves the old
+// one unused. Blocks are never moved or freed while the table lives, so a
+// view of a cell's text stays readable until the table is destroyed (its
+// content is then stale after a change to that cell).
+//
+// Measures. While cells are filled the table keeps, per column, the widest
+// word and line of the data rows (2 on) in glyph units (wordTextExtent in
+// word_table_layout.h), so laying the table out needs no pass over the cells.
+// A text appended to a cell that already had one makes these stale; the
+// layout then measures every cell (dataExtentsExact() is false).
 class WordTable {
 public:
     // Table-format codes accepted by setFormat(): 0 (no format: the plain
@@ -68,7 +85,7 @@ public:
 
     static constexpr int kMaxColumns = 63;
 
-    int rowCount() const { return m_rows; }
+    int rowCount() const { return m_rowCount; }
     int columnCount() const { return m_columns; }
 
     // Appends bytes (Windows-1252) to the text of cell (row, column).
@@ -80,29 +97,57 @@ public:
     // Throws like insertAfter() for an address outside the table.
     std::string_view cellText(int row, int column) const;
 
+    // The texts of every cell of a row, column 1 first, into texts (resized
+    // to columnCount()); the writers' way through the table. Valid like
+    // cellText(). REQUIRES: 1 <= row <= rowCount().
+    void rowTexts(int row, std::vector<std::string_view>& texts) const;
+
     // The table-format code: kNoFormat until setFormat() is called.
     int format() const { return m_format; }
     // Throws WordDocumentError for a code other than 0 and 16..23.
     void setFormat(int code);
 
-    // Bytes held in the arena (text plus texts left behind by appends to a
-    // cell that was not the last one written); for the benchmark.
-    std::size_t arenaBytes() const { return m_arena.size(); }
+    // The widest word and line (glyph units, regular weight) of the data
+    // rows' cells of each column, index column - 1; exact while
+    // dataExtentsExact().
+    struct Extent {
+        std::uint64_t word = 0;
+        std::uint64_t line = 0;
+    };
+    const std::vector<Extent>& dataExtents() const { return m_dataExtents; }
+    bool dataExtentsExact() const { return m_extentsExact; }
+
+    // Bytes held in the blocks (records, also the ones left behind by a
+    // row written anew); for the benchmark.
+    std::size_t arenaBytes() const;
 
 private:
-    struct CellRef {
+    struct RowRef {
+        std::uint32_t block = kNoBlock; // kNoBlock: row never written
         std::uint32_t offset = 0;
-        std::uint32_t length = 0;
     };
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+    static constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
 
-    std::size_t cellIndex(int row, int column) const;
+    void checkAddress(int row, int column) const;
+    const char* record(int row) const;
+    void noteExtent(int row, int column, std::string_view text);
+    void rewriteRow(int row, int column, std::string_view text);
+    char* reserveAtEnd(std::size_t bytes, RowRef& ref);
 
-    int m_rows = 0;
+    int m_rowCount = 0;
     int m_columns = 0;
     int m_format = kNoFormat;
-    std::vector<CellRef> m_cells; // row-major, rows * columns entries
-    std::string m_arena;
-    std::size_t m_lastCell = SIZE_MAX; // the cell whose text ends the arena
+    std::vector<RowRef> m_rows; // one a row
+    std::vector<Block> m_blocks;
+    int m_lastRow = 0; // the row whose record ends the last block; 0: none
+    std::vector<Extent> m_dataExtents;
+    bool m_extentsExact = true;
+    std::string m_scratch; // a record being written anew
 };
 
 class WordDocument {

@@ -41,6 +41,15 @@ void closeDocument(WordServerState& server, const std::shared_ptr<WordDocumentSt
     std::erase(server.documents, document);
 }
 
+// An object handed out before that nobody holds any more (its last holder
+// released it): it can be handed out again for another cell instead of a new
+// one. The export asks for a cell and its range for every value it writes,
+// and releases both before the next; no caller can tell the reused object
+// from a new one, as it holds no reference to the old.
+template <class T> bool isSpare(const std::shared_ptr<T>& object) {
+    return object && object.use_count() == 1;
+}
+
 // The base of every object below the application: refuses calls once the
 // application quit or the object's document was closed.
 class WordObject : public DispatchObject {
@@ -104,11 +113,20 @@ public:
         , m_column(column) {}
 
     bool isWholeDocument() const { return m_table == nullptr; }
+    // Makes a spare cell range the range of another cell of its table.
+    void moveTo(int row, int column) {
+        m_row = row;
+        m_column = column;
+    }
     const WordDocumentState* documentState() const { return m_document.get(); }
 
 private:
     static OleVariant insertAfter(WordRange& self, std::span<const OleVariant> p) {
-        const std::string text = p[0].toString();
+        // A String is taken where it lies (a call a cell); other kinds are
+        // converted.
+        std::string converted;
+        const std::string& text =
+            p[0].type() == VarType::String ? p[0].stringValue() : (converted = p[0].toString());
         if (self.m_table)
             self.m_table->insertAfter(self.m_row, self.m_column, text);
         else
@@ -151,13 +169,23 @@ public:
         , m_row(row)
         , m_column(column) {}
 
+    // Makes a spare cell the cell (row, column) of its table.
+    void moveTo(int row, int column) {
+        m_row = row;
+        m_column = column;
+    }
+
 private:
     static const DispatchTable<WordCell>& members() {
         static const DispatchTable<WordCell> table = [] {
             DispatchTable<WordCell> t;
             t.member("Range", [](WordCell& self) {
-                return OleVariant(std::make_shared<WordRange>(
-                    self.m_server, self.m_document, self.m_table, self.m_row, self.m_column));
+                if (isSpare(self.m_range))
+                    self.m_range->moveTo(self.m_row, self.m_column);
+                else
+                    self.m_range = std::make_shared<WordRange>(
+                        self.m_server, self.m_document, self.m_table, self.m_row, self.m_column);
+                return OleVariant(self.m_range);
             });
             return t;
         }();
@@ -167,6 +195,7 @@ private:
     WordTable* m_table;
     int m_row;
     int m_column;
+    std::shared_ptr<WordRange> m_range; // the last range handed out
 };
 
 class WordTableObject : public WordObject {
@@ -190,8 +219,12 @@ private:
                          const std::int32_t row = p[0].toInt32();
                          const std::int32_t column = p[1].toInt32();
                          (void)self.m_table->cellText(row, column); // refuses a cell outside
-                         return OleVariant(std::make_shared<WordCell>(
-                             self.m_server, self.m_document, self.m_table, row, column));
+                         if (isSpare(self.m_cell))
+                             self.m_cell->moveTo(row, column);
+                         else
+                             self.m_cell = std::make_shared<WordCell>(
+                                 self.m_server, self.m_document, self.m_table, row, column);
+                         return OleVariant(self.m_cell);
                      });
             // The model applies the table format when the document is
             // written, so there is nothing to bring up to date.
@@ -202,6 +235,7 @@ private:
     }
 
     WordTable* m_table;
+    std::shared_ptr<WordCell> m_cell; // the last cell handed out
 };
 
 class WordTables : public WordObject {

@@ -99,12 +99,21 @@ std::vector<WordColumnExtent> wordMeasureColumns(const WordTable& table, int fon
     std::vector<WordTextExtent> data(std::size_t(columns), WordTextExtent{});
     for (int column = 1; column <= columns; ++column)
         title[std::size_t(column - 1)] = wordTextExtent(table.cellText(1, column), boldTitles);
-    for (int row = 2; row <= table.rowCount(); ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            const WordTextExtent extent = wordTextExtent(table.cellText(row, column), false);
-            WordTextExtent& widest = data[std::size_t(column - 1)];
-            widest.word = std::max(widest.word, extent.word);
-            widest.line = std::max(widest.line, extent.line);
+    if (table.dataExtentsExact()) {
+        // Kept up to date by the table as its cells were filled.
+        for (std::size_t c = 0; c < data.size(); ++c) {
+            data[c].word = table.dataExtents()[c].word;
+            data[c].line = table.dataExtents()[c].line;
+        }
+    } else {
+        std::vector<std::string_view> texts;
+        for (int row = 2; row <= table.rowCount(); ++row) {
+            table.rowTexts(row, texts);
+            for (std::size_t c = 0; c < data.size(); ++c) {
+                const WordTextExtent extent = wordTextExtent(texts[c], false);
+                data[c].word = std::max(data[c].word, extent.word);
+                data[c].line = std::max(data[c].line, extent.line);
+            }
         }
     }
     std::vector<WordColumnExtent> extents(static_cast<std::size_t>(columns));

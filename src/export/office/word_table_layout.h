@@ -54,7 +54,9 @@
 // two lines. Documents that fit stay as asked; the document's own
 // orientation() keeps the value that was assigned.
 //
-// Cost: one pass over the cells, a table look-up per byte.
+// Cost: the data rows' measures are kept by the table as its cells are
+// filled (WordTable::dataExtents()); a pass over the cells, a table look-up a
+// byte, only when a cell was appended to twice.
 
 // Space between a cell's border and its text, left and right, in twips
 // (2 pt): the RTF \trgaph and the .docx cell margins.

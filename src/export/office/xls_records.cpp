@@ -1,10 +1,10 @@
 #include "export/office/xls_records.h"
 
 #include "base/windows1252.h"
-
 #include "export/office/xls_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace xls {
 
@@ -13,14 +13,6 @@ namespace {
 void putHeader(std::string& out, std::uint16_t id, std::uint16_t size) {
     putU16(out, id);
     putU16(out, size);
-}
-
-void putCellHeader(std::string& out, std::uint16_t id, std::uint16_t size, std::uint16_t row,
-                   std::uint16_t column, std::uint16_t xf) {
-    putHeader(out, id, size);
-    putU16(out, row);
-    putU16(out, column);
-    putU16(out, xf);
 }
 
 // Characters of a text as stored: 1 byte each (Latin-1) or 2 (UTF-16LE).
@@ -282,16 +274,38 @@ void putWindow2(std::string& out) {
     putU32(out, 0);
 }
 
+namespace {
+
+// A cell record (header, row, column, XF, then `body`) in one append.
+template <std::size_t N>
+void putCellRecord(std::string& out, std::uint16_t id, std::uint16_t row, std::uint16_t column,
+                   std::uint16_t xf, const char (&body)[N]) {
+    char record[10 + N];
+    char* at = storeLittleEndian(record, id);
+    at = storeLittleEndian(at, static_cast<std::uint16_t>(6 + N));
+    at = storeLittleEndian(at, row);
+    at = storeLittleEndian(at, column);
+    at = storeLittleEndian(at, xf);
+    std::memcpy(at, body, N);
+    out.append(record, sizeof record);
+}
+
+} // namespace
+
 void putLabelSst(std::string& out, std::uint16_t row, std::uint16_t column, std::uint16_t xf,
                  std::uint32_t index) {
-    putCellHeader(out, kLabelSst, 10, row, column, xf);
-    putU32(out, index);
+    char body[4];
+    storeLittleEndian(body, index);
+    putCellRecord(out, kLabelSst, row, column, xf, body);
 }
 
 void putNumber(std::string& out, std::uint16_t row, std::uint16_t column, std::uint16_t xf,
                double value) {
-    putCellHeader(out, kNumber, 14, row, column, xf);
-    putF64(out, value);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char body[8];
+    storeLittleEndian(body, bits);
+    putCellRecord(out, kNumber, row, column, xf, body);
 }
 
 void putInteger(std::string& out, std::uint16_t row, std::uint16_t column, std::uint16_t xf,
@@ -302,8 +316,9 @@ void putInteger(std::string& out, std::uint16_t row, std::uint16_t column, std::
         putNumber(out, row, column, xf, value);
         return;
     }
-    putCellHeader(out, kRk, 10, row, column, xf);
-    putU32(out, (static_cast<std::uint32_t>(value) << 2) | 0x02);
+    char body[4];
+    storeLittleEndian(body, (static_cast<std::uint32_t>(value) << 2) | 0x02);
+    putCellRecord(out, kRk, row, column, xf, body);
 }
 
 void patchU32(std::string& out, std::size_t position, std::uint32_t value) {

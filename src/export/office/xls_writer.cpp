@@ -5,9 +5,10 @@
 #include "export/office/xls_compound_file.h"
 #include "export/office/xls_records.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // The Workbook stream written here:
 //   workbook globals   BOF, CODEPAGE, WINDOW1, DATEMODE, 4 FONTs (Arial 10),
@@ -24,34 +25,108 @@ namespace {
 constexpr std::uint16_t kCellXf = 15;
 constexpr std::size_t kFlushSize = 1 << 16;
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
+// The shared strings in order of first use, with the index of every string
+// cell in the order the cells are read, so that writing the cells looks
+// nothing up again. The texts are kept once, in one byte store; the index is
+// an open-addressing table of (hash, id) in a power-of-two array, at most
+// half full.
+class SharedStrings {
+public:
+    // Room for about `texts` distinct texts without growing.
+    void reserve(std::size_t texts) {
+        std::size_t slots = 1024;
+        while (slots < 2 * texts)
+            slots *= 2;
+        if (slots > m_slots.size()) {
+            m_slots.swap(m_spare);
+            m_slots.assign(slots, Slot{});
+            rehashFrom(m_spare);
+        }
     }
-};
 
-using StringIndex = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+    // Notes the next string cell's text.
+    void addCell(std::string_view text) {
+        if (m_slots.size() < 2 * (m_entries.size() + 1))
+            grow();
+        const std::uint64_t hash = std::hash<std::string_view>{}(text);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.id == 0) {
+                slot.hash = static_cast<std::uint32_t>(hash);
+                slot.id = static_cast<std::uint32_t>(m_entries.size() + 1);
+                m_entries.push_back({m_bytes.size(), text.size()});
+                m_bytes.append(text);
+                m_cellIds.push_back(slot.id - 1);
+                return;
+            }
+            if (slot.hash == static_cast<std::uint32_t>(hash) && this->text(slot.id - 1) == text) {
+                m_cellIds.push_back(slot.id - 1);
+                return;
+            }
+        }
+    }
 
-// The shared strings in order of first use, and the count of string cells.
-struct SharedStrings {
-    StringIndex index;
-    std::vector<std::string_view> inOrder;
-    std::uint32_t totalCount = 0;
+    // The distinct texts in order of first use.
+    std::vector<std::string_view> inOrder() const {
+        std::vector<std::string_view> texts;
+        texts.reserve(m_entries.size());
+        for (std::size_t id = 0; id < m_entries.size(); ++id)
+            texts.push_back(text(id));
+        return texts;
+    }
+    // The count of string cells.
+    std::uint32_t totalCount() const { return static_cast<std::uint32_t>(m_cellIds.size()); }
+    // The index of the n-th string cell's text, n counted from 0.
+    std::uint32_t cellId(std::size_t n) const { return m_cellIds[n]; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0; // the text's hash, its low 32 bits
+        std::uint32_t id = 0;   // index + 1; 0: free
+    };
+    struct Entry {
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    std::string_view text(std::size_t id) const {
+        return std::string_view(m_bytes.data() + m_entries[id].offset, m_entries[id].length);
+    }
+
+    void grow() { reserve(std::max<std::size_t>(512, m_slots.size())); }
+
+    // Puts the used slots of `old` into m_slots and frees old's memory.
+    void rehashFrom(std::vector<Slot>& old) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.id == 0)
+                continue;
+            std::size_t at = slot.hash & mask;
+            while (m_slots[at].id != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+        std::vector<Slot>().swap(old);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Slot> m_spare; // the slots before a growth, while they move
+    std::vector<Entry> m_entries;
+    std::string m_bytes;
+    std::vector<std::uint32_t> m_cellIds;
 };
 
 void collectStrings(const SpreadsheetStore& store, SharedStrings& strings) {
+    // Room for one distinct text in four cells of the sheet's extent (8
+    // bytes a slot) from the start; a sheet of more distinct texts grows it.
+    strings.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(spreadsheetCellArea(store), std::uint64_t(1) << 24) / 4));
     SpreadsheetStore::Cursor cursor(store);
     SpreadsheetCellView cell;
     while (cursor.next(cell)) {
-        if (cell.kind != SpreadsheetCellKind::String)
-            continue;
-        ++strings.totalCount;
-        if (strings.index.find(cell.text) != strings.index.end())
-            continue;
-        auto id = static_cast<std::uint32_t>(strings.inOrder.size());
-        auto inserted = strings.index.emplace(std::string(cell.text), id).first;
-        strings.inOrder.push_back(inserted->first);
+        if (cell.kind == SpreadsheetCellKind::String)
+            strings.addCell(cell.text);
     }
 }
 
@@ -88,7 +163,7 @@ std::string globalsSubstream(const SharedStrings& strings) {
     xls::putDateMode(out);
     putStyleTable(out);
     std::size_t sheetOffsetAt = xls::putBoundSheet(out, kSpreadsheetSheetName);
-    xls::putSharedStrings(out, 0, strings.inOrder, strings.totalCount);
+    xls::putSharedStrings(out, 0, strings.inOrder(), strings.totalCount());
     xls::putEof(out);
     xls::patchU32(out, sheetOffsetAt, static_cast<std::uint32_t>(out.size()));
     return out;
@@ -114,6 +189,7 @@ void writeCells(XlsCompoundFileWriter& writer, const SpreadsheetStore& store,
     out.reserve(kFlushSize + 64);
     SpreadsheetStore::Cursor cursor(store);
     SpreadsheetCellView cell;
+    std::size_t stringCells = 0;
     while (cursor.next(cell)) {
         auto row = static_cast<std::uint16_t>(cell.row - 1);
         auto column = static_cast<std::uint16_t>(cell.column - 1);
@@ -127,7 +203,7 @@ void writeCells(XlsCompoundFileWriter& writer, const SpreadsheetStore& store,
             xls::putNumber(out, row, column, kCellXf, cell.number);
             break;
         case SpreadsheetCellKind::String:
-            xls::putLabelSst(out, row, column, kCellXf, strings.index.find(cell.text)->second);
+            xls::putLabelSst(out, row, column, kCellXf, strings.cellId(stringCells++));
             break;
         }
         if (out.size() >= kFlushSize) {

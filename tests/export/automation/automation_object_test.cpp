@@ -168,6 +168,44 @@ TEST(AutomationObjectCalls, FaultCodeReachesTheCaller) {
     }
 }
 
+// An object whose method assigns its first argument (by reference) and
+// notes whether it was destroyed meanwhile.
+class SelfReleasing : public AutomationObject {
+public:
+    explicit SelfReleasing(bool& destroyed)
+        : m_destroyed(destroyed) {}
+    ~SelfReleasing() override { m_destroyed = true; }
+
+    bool* report = nullptr; // set to whether the object was destroyed mid-call
+
+protected:
+    OleVariant invoke(std::string_view, InvokeKind, std::span<const OleArg> args,
+                      std::span<const NamedArg>) override {
+        args[0].setValue(OleVariant());
+        *report = m_destroyed;
+        return OleVariant(std::int32_t{1});
+    }
+
+private:
+    bool& m_destroyed;
+};
+
+// A call that drops the caller's last reference through a by-reference
+// argument must still run on a live object; a call that cannot drop one
+// (nothing by reference holds the object) leaves the object's count alone.
+TEST(AutomationObjectCalls, ACallThatReleasesTheLastReferenceFinishesOnALiveObject) {
+    bool destroyed = false;
+    bool destroyedDuringCall = true;
+    auto object = std::make_shared<SelfReleasing>(destroyed);
+    object->report = &destroyedDuringCall;
+    OleVariant holder(std::move(object));
+    AutomationObject* target = holder.object().get(); // holder is the only owner
+    EXPECT_EQ(target->call("Release", ArgList{byRef(holder)}), OleVariant(std::int32_t{1}));
+    EXPECT_FALSE(destroyedDuringCall);
+    EXPECT_TRUE(destroyed) << "released once the call returned";
+    EXPECT_TRUE(holder.isEmpty());
+}
+
 TEST(InvokeKindNames, AsLogged) {
     EXPECT_STREQ(invokeKindName(InvokeKind::Get), "get");
     EXPECT_STREQ(invokeKindName(InvokeKind::Put), "put");

@@ -1,6 +1,6 @@
+#include "export/automation/ole_error.h"
 #include "export/office/builtin_servers.h"
 #include "export/office/excel_server.h"
-#include "export/automation/ole_error.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +81,22 @@ TEST_F(ExcelFixture, TheExcelExportCallSequenceFillsTheWorkbook) {
     EXPECT_EQ(model().cell(3, 2), SpreadsheetValue(std::string("M\xFCller")));
     EXPECT_EQ(model().cell(4, 2), SpreadsheetValue());
     EXPECT_GT(model().columnWidth(1), 0.0);
+}
+
+// The server hands a released range out again for the next address; one
+// still held must keep its own cell.
+TEST_F(ExcelFixture, HeldRangesKeepTheirCell) {
+    const OleVariant first = sheet.get("Range", {"A1"});
+    putCell("B2", std::int32_t{2});
+    const OleVariant second = sheet.get("Range", {"C3"});
+    putCell("D4", std::int32_t{4});
+    first.put("Value", "a1");
+    second.put("Value", "c3");
+    EXPECT_EQ(model().cell(1, 1), SpreadsheetValue(std::string("a1")));
+    EXPECT_EQ(model().cell(2, 2), SpreadsheetValue(std::int32_t{2}));
+    EXPECT_EQ(model().cell(3, 3), SpreadsheetValue(std::string("c3")));
+    EXPECT_EQ(model().cell(4, 4), SpreadsheetValue(std::int32_t{4}));
+    EXPECT_EQ(first.get("Value"), OleVariant("a1"));
 }
 
 TEST_F(ExcelFixture, ValuesKeepTheirKindAndNullClears) {

@@ -1,5 +1,5 @@
-#include "export/office/builtin_servers.h"
 #include "export/automation/ole_error.h"
+#include "export/office/builtin_servers.h"
 #include "export/office/word_server.h"
 
 #include <cstdlib>
@@ -98,6 +98,27 @@ TEST_F(WordFixture, TheWordExportCallSequenceBuildsTheDocument) {
     EXPECT_EQ(model().blocks()[0].kind, WordDocument::Block::Kind::Table);
     EXPECT_EQ(model().blocks()[1].kind, WordDocument::Block::Kind::Paragraph);
     EXPECT_EQ(model().paragraph(model().blocks()[1].index), "Date 2024-05-01 10:11:12");
+}
+
+// The server hands a released cell and range out again for the next cell;
+// one still held must keep its own cell. Pins objects held across other
+// cells' calls, in the orders a script could use.
+TEST_F(WordFixture, HeldCellsAndRangesKeepTheirCell) {
+    const OleVariant table = addTable(2, 2);
+    const OleVariant firstCell = table.call("Cell", {1, 1});
+    const OleVariant firstRange = firstCell.get("Range");
+    table.call("Cell", {2, 2}).get("Range").call("InsertAfter", {"d"});
+    const OleVariant heldRange = table.call("Cell", {1, 2}).get("Range");
+    table.call("Cell", {2, 1}).get("Range").call("InsertAfter", {"c"});
+    firstRange.call("InsertAfter", {"a"});
+    heldRange.call("InsertAfter", {"b"});
+    firstCell.get("Range").call("InsertAfter", {"!"});
+    const WordTable& model = this->model().table(0);
+    EXPECT_EQ(model.cellText(1, 1), "a!");
+    EXPECT_EQ(model.cellText(1, 2), "b");
+    EXPECT_EQ(model.cellText(2, 1), "c");
+    EXPECT_EQ(model.cellText(2, 2), "d");
+    EXPECT_FALSE(table.call("Cell", {1, 1}) == firstCell) << "a held cell is not handed out";
 }
 
 TEST_F(WordFixture, PropertiesReadBackWhatWasAssigned) {

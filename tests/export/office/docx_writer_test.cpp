@@ -259,6 +259,46 @@ TEST(DocxDocumentXmlTest, PiecesAddUpToTheWholePart) {
     EXPECT_EQ(DocxDocumentXml::size(document), whole.size());
 }
 
+// The data rows are written by a short path for plain texts and counted, not
+// written, for size(); both must agree with the long path (paragraphs, tabs,
+// dropped bytes) byte for byte, also for a cell whose markup outgrows the room
+// a row reserves (a thousand tabs).
+TEST(DocxDocumentXmlTest, CountedSizeMatchesEveryKindOfCell) {
+    WordDocument document;
+    WordTable& table = document.addTable(4, 6);
+    const std::vector<std::string> cells = {
+        "plain",
+        " lead",
+        "trail ",
+        "a&b<c>d",
+        "\xe4\x80\x81\xff",
+        "",
+        "one\r\ntwo",
+        std::string(1000, '\t'),
+        "x\x01y",
+        "\n",
+        std::string(300, '&'),
+        "t\tt",
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        table.insertAfter(int(2 + i / 6), int(1 + i % 6), cells[i]);
+    table.insertAfter(4, 2, "last row");
+    const std::string whole = DocxDocumentXml::whole(document);
+    EXPECT_EQ(DocxDocumentXml::size(document), whole.size());
+    std::size_t tabs = 0;
+    for (std::size_t at = whole.find("<w:tab/>"); at != std::string::npos;
+         at = whole.find("<w:tab/>", at + 1))
+        ++tabs;
+    EXPECT_EQ(tabs, 1001u);
+    EXPECT_NE(
+        whole.find("<w:tc><w:p><w:r><w:t xml:space=\"preserve\"> lead</w:t></w:r></w:p></w:tc>"),
+        std::string::npos);
+    EXPECT_NE(whole.find("<w:t>a&amp;b&lt;c&gt;d</w:t>"), std::string::npos);
+    EXPECT_NE(whole.find("<w:tc><w:p/></w:tc><w:tc><w:p><w:r><w:t>last row</w:t>"),
+              std::string::npos);
+    EXPECT_NE(whole.find("<w:t>xy</w:t>"), std::string::npos) << "control byte dropped";
+}
+
 TEST(DocxDocumentXmlTest, TitleRowRepeatsOnEveryPage) {
     const std::string xml = DocxDocumentXml::whole(priceListDocument(3));
     const std::size_t header = xml.find("<w:tblHeader/>");

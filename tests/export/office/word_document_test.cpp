@@ -1,7 +1,10 @@
 #include "export/office/word_document.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +168,84 @@ TEST(WordTableTest, AppendingAnotherCellsTextCopiesIt) {
     table.insertAfter(1, 1, table.cellText(1, 1));
     EXPECT_EQ(table.cellText(1, 2), std::string(1000, 'a'));
     EXPECT_EQ(table.cellText(1, 1), std::string(2000, 'a'));
+}
+
+// The table against a plain model (a string a cell) under appends in any
+// order: rows written anew, cells appended to twice, texts that are views of
+// the table's own cells, lengths that need 1 to 3 length bytes, and enough
+// text to fill several storage blocks.
+TEST(WordTableTest, AnyOrderOfAppendsKeepsEveryCell) {
+    constexpr int kRows = 60;
+    constexpr int kColumns = 7;
+    WordTable table(kRows, kColumns);
+    std::vector<std::string> model(std::size_t(kRows * kColumns));
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    auto cell = [&](int row, int column) -> std::string& {
+        return model[std::size_t((row - 1) * kColumns + (column - 1))];
+    };
+    std::vector<std::string_view> texts;
+    for (int step = 0; step < 3000; ++step) {
+        const int row = int(next(kRows)) + 1;
+        const int column = int(next(kColumns)) + 1;
+        std::string text;
+        const std::uint32_t kind = next(10);
+        if (kind == 0) {
+            text.assign(20000 + next(5000), char('a' + next(26))); // 3 length bytes
+        } else if (kind == 1) {
+            text.assign(130 + next(100), char('A' + next(26))); // 2 length bytes
+        } else if (kind == 2) {
+            // A view of another cell's text, which the append may move.
+            const int fromRow = int(next(kRows)) + 1;
+            const int fromColumn = int(next(kColumns)) + 1;
+            const std::string_view view = table.cellText(fromRow, fromColumn);
+            ASSERT_EQ(view, cell(fromRow, fromColumn));
+            cell(row, column) += std::string(view);
+            table.insertAfter(row, column, view);
+            ASSERT_EQ(table.cellText(row, column), cell(row, column)) << "step " << step;
+            continue;
+        } else {
+            text = std::to_string(step) + (kind == 3 ? std::string("\0\x80\t", 3) : "");
+        }
+        cell(row, column) += text;
+        table.insertAfter(row, column, text);
+        ASSERT_EQ(table.cellText(row, column), cell(row, column)) << "step " << step;
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        table.rowTexts(row, texts);
+        ASSERT_EQ(texts.size(), std::size_t(kColumns));
+        for (int column = 1; column <= kColumns; ++column) {
+            EXPECT_EQ(table.cellText(row, column), cell(row, column)) << row << "," << column;
+            EXPECT_EQ(texts[std::size_t(column - 1)], cell(row, column)) << row << "," << column;
+        }
+    }
+    EXPECT_GT(table.arenaBytes(), std::size_t(2) << 20) << "the texts span several blocks";
+}
+
+// Rows filled left to right, as the exporter fills them, leaving cells out:
+// the cells after the last one filled read empty, in every row.
+TEST(WordTableTest, RowsFilledLeftToRightWithGaps) {
+    WordTable table(3000, 13);
+    const std::string text(400, 'x'); // 3000 rows of 400 bytes fill blocks
+    for (int row = 1; row <= 3000; ++row) {
+        for (int column = 1; column <= 13; column += 1 + row % 3)
+            table.insertAfter(row, column,
+                              std::to_string(row) + text.substr(0, std::size_t(column)));
+    }
+    std::vector<std::string_view> texts;
+    for (int row = 1; row <= 3000; ++row) {
+        table.rowTexts(row, texts);
+        for (int column = 1; column <= 13; ++column) {
+            const bool filled = (column - 1) % (1 + row % 3) == 0;
+            const std::string expected =
+                filled ? std::to_string(row) + text.substr(0, std::size_t(column)) : "";
+            ASSERT_EQ(texts[std::size_t(column - 1)], expected) << row << "," << column;
+            ASSERT_EQ(table.cellText(row, column), expected) << row << "," << column;
+        }
+    }
 }
 
 TEST(WordTableTest, TextBytesAreKeptUnchanged) {

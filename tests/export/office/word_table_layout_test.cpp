@@ -1,7 +1,7 @@
 #include "export/office/word_document_look.h"
 #include "export/office/word_glyph_widths.h"
-#include "word_price_list_fixture.h"
 #include "export/office/word_table_layout.h"
+#include "word_price_list_fixture.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -161,6 +161,67 @@ TEST(WordColumnWidthTest, MultiLineCellCountsItsLongestLine) {
     table.insertAfter(1, 2, "short");
     const std::vector<int> widths = wordColumnWidths(table, 10000, 24, false);
     EXPECT_NEAR(widths[0], widths[1], 1);
+}
+
+// The measures the table keeps while it is filled must be the ones a pass
+// over every cell gives. A text appended to a filled cell changes its words
+// and lines ("12" + "345" is one word, wider than either), which kept maxima
+// cannot know, so the layout then measures every cell again.
+TEST(WordMeasureColumnsTest, KeptMeasuresEqualAPassOverTheCells) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"Title", "Two words", "x"},
+        {"12", "a bb ccc", "line one\r\nthe longer line two"},
+        {"1234567", "\tTabbed", ""},
+        {"", "W W W W W", "MMMM"},
+    };
+    auto reference = [](const WordTable& table) {
+        std::vector<WordColumnExtent> expected(std::size_t(table.columnCount()));
+        for (int column = 1; column <= table.columnCount(); ++column) {
+            WordTextExtent data;
+            for (int row = 2; row <= table.rowCount(); ++row) {
+                const WordTextExtent cell = wordTextExtent(table.cellText(row, column), false);
+                data.word = std::max(data.word, cell.word);
+                data.line = std::max(data.line, cell.line);
+            }
+            const WordTextExtent title = wordTextExtent(table.cellText(1, column), true);
+            WordColumnExtent& e = expected[std::size_t(column - 1)];
+            e.dataWord = wordTwipsOfUnits(data.word, 24);
+            e.titleWord = wordTwipsOfUnits(title.word, 24);
+            e.line = wordTwipsOfUnits(std::max(data.line, title.line), 24);
+        }
+        return expected;
+    };
+    auto same = [](const std::vector<WordColumnExtent>& a, const std::vector<WordColumnExtent>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t c = 0; c < a.size(); ++c) {
+            if (a[c].dataWord != b[c].dataWord || a[c].titleWord != b[c].titleWord ||
+                a[c].line != b[c].line)
+                return false;
+        }
+        return true;
+    };
+
+    WordTable table(5, 3);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            table.insertAfter(int(r + 1), int(c + 1), rows[r][c]);
+    EXPECT_TRUE(table.dataExtentsExact());
+    EXPECT_TRUE(same(wordMeasureColumns(table, 24, true), reference(table)));
+
+    // Row 5 written out of order keeps them exact too.
+    table.insertAfter(5, 3, "last");
+    table.insertAfter(5, 1, "first");
+    EXPECT_TRUE(table.dataExtentsExact());
+    EXPECT_TRUE(same(wordMeasureColumns(table, 24, true), reference(table)));
+
+    table.insertAfter(2, 1, "345"); // appended to a filled cell: "12345"
+    EXPECT_FALSE(table.dataExtentsExact());
+    table.insertAfter(3, 1, "89012345678");
+    EXPECT_TRUE(same(wordMeasureColumns(table, 24, true), reference(table)));
+    EXPECT_GT(wordMeasureColumns(table, 24, true)[0].dataWord,
+              wordTwipsOfUnits(units("1234567"), 24))
+        << "the appended word counts whole";
 }
 
 struct FillCase {
