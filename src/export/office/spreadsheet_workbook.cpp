@@ -14,11 +14,12 @@
 
 namespace {
 
-// From this row on, a sheet whose cells arrive in row order has its .xlsx
-// worksheet written by a worker thread while the cells still arrive: a sheet
-// that big is mostly saved as .xlsx, and one saved as .xls only drops the
-// worker's work. Below it, a second thread is not worth starting.
-constexpr int kBackgroundWriterFromRow = 4096;
+// Past this row, a sheet whose cells arrive in row order has its .xlsx
+// worksheet written by a worker thread while the cells still arrive. It is
+// the last row an .xls file holds, so the worker only runs for sheets that
+// can be saved as nothing but .xlsx: an .xls export never pays for it, and a
+// smaller .xlsx is written at save time quickly enough.
+constexpr int kBackgroundWriterFromRow = 65536;
 
 // The longest text Excel keeps in a cell.
 constexpr std::size_t kMaxTextLength = 32767;

@@ -6,7 +6,9 @@
 #include "export/office/xls_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +29,7 @@ constexpr std::size_t kFlushSize = 1 << 16;
 
 // The shared strings in order of first use, with the index of every string
 // cell in the order the cells are read, so that writing the cells looks
-// nothing up again. The texts are kept once, in one byte store; the index is
+// nothing up again. The texts are kept once, in a store of byte chunks; the index is
 // an open-addressing table of (hash, id) in a power-of-two array, at most
 // half full.
 class SharedStrings {
@@ -55,8 +57,7 @@ public:
             if (slot.id == 0) {
                 slot.hash = static_cast<std::uint32_t>(hash);
                 slot.id = static_cast<std::uint32_t>(m_entries.size() + 1);
-                m_entries.push_back({m_bytes.size(), text.size()});
-                m_bytes.append(text);
+                m_entries.push_back(keep(text));
                 m_cellIds.push_back(slot.id - 1);
                 return;
             }
@@ -77,6 +78,9 @@ public:
     }
     // The count of string cells.
     std::uint32_t totalCount() const { return static_cast<std::uint32_t>(m_cellIds.size()); }
+    std::size_t uniqueCount() const { return m_entries.size(); }
+    // The bytes of the distinct texts together.
+    std::size_t textBytes() const { return m_textBytes; }
     // The index of the n-th string cell's text, n counted from 0.
     std::uint32_t cellId(std::size_t n) const { return m_cellIds[n]; }
 
@@ -85,13 +89,23 @@ private:
         std::uint32_t hash = 0; // the text's hash, its low 32 bits
         std::uint32_t id = 0;   // index + 1; 0: free
     };
-    struct Entry {
-        std::size_t offset;
-        std::size_t length;
-    };
+    std::string_view text(std::size_t id) const { return m_entries[id]; }
 
-    std::string_view text(std::size_t id) const {
-        return std::string_view(m_bytes.data() + m_entries[id].offset, m_entries[id].length);
+    // A copy of text in the byte store. Copies never move: the store grows
+    // by whole chunks, so a sheet of many texts costs no re-copying.
+    std::string_view keep(std::string_view text) {
+        if (m_chunkLeft < text.size()) {
+            const std::size_t size = std::max(kChunkBytes, text.size());
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_chunkNext = m_chunks.back().get();
+            m_chunkLeft = size;
+        }
+        char* copy = m_chunkNext;
+        std::memcpy(copy, text.data(), text.size());
+        m_chunkNext += text.size();
+        m_chunkLeft -= text.size();
+        m_textBytes += text.size();
+        return {copy, text.size()};
     }
 
     void grow() { reserve(std::max<std::size_t>(512, m_slots.size())); }
@@ -112,8 +126,13 @@ private:
 
     std::vector<Slot> m_slots;
     std::vector<Slot> m_spare; // the slots before a growth, while they move
-    std::vector<Entry> m_entries;
-    std::string m_bytes;
+    static constexpr std::size_t kChunkBytes = 1 << 20;
+
+    std::vector<std::string_view> m_entries; // into m_chunks
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_chunkNext = nullptr;
+    std::size_t m_chunkLeft = 0;
+    std::size_t m_textBytes = 0;
     std::vector<std::uint32_t> m_cellIds;
 };
 
@@ -157,6 +176,10 @@ void putStyleTable(std::string& out) {
 
 std::string globalsSubstream(const SharedStrings& strings) {
     std::string out;
+    // The shared strings make up nearly all of it: each text with its 3-byte
+    // header, a CONTINUE header every 8 KiB and 8 bytes of index a bucket.
+    out.reserve(4096 + strings.textBytes() + 3 * strings.uniqueCount() +
+                strings.textBytes() / 2048);
     xls::putBof(out, xls::kBofWorkbookGlobals);
     xls::putCodepage(out);
     xls::putWindow1(out);

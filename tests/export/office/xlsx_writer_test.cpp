@@ -216,26 +216,27 @@ TEST_F(XlsxBackground, OutOfOrderCellStopsIt) {
     EXPECT_EQ(parts(workbook, "patched.xlsx"), parts(expected, "expected.xlsx"));
 }
 
-TEST_F(XlsxBackground, SmallSheetsStayOnTheCallersThread) {
+// A sheet an .xls file could hold may still be saved as .xls: the worker
+// would only cost such an export time.
+TEST_F(XlsxBackground, SheetsThatFitAnXlsFileStayOnTheCallersThread) {
     SpreadsheetWorkbook workbook;
-    fillLarge(workbook, 4096);
+    fillLarge(workbook, 65536);
     EXPECT_FALSE(workbook.writesXlsxInBackground());
-    workbook.setCell(1, 4097, "x");
+    workbook.setCell(1, 65537, "x");
     EXPECT_TRUE(workbook.writesXlsxInBackground());
 }
 
-TEST_F(XlsxBackground, SavingAsXlsStopsItAndWritesTheSameFile) {
+TEST_F(XlsxBackground, SavingAsXlsStopsItAndTheXlsxAfterIsComplete) {
     SpreadsheetWorkbook background;
-    fillLarge(background, 10000);
+    fillLarge(background, kLargeRows);
     ASSERT_TRUE(background.writesXlsxInBackground());
     SpreadsheetWorkbook plain;
-    fillLarge(plain, 10000);
+    fillLarge(plain, kLargeRows);
     plain.setCell(1, 1, "Zeile 1 \xFC\x80"); // out of row order: no worker
     ASSERT_FALSE(plain.writesXlsxInBackground());
-    background.saveAs(m_dir.file("background.xls"));
+    // Too many rows for .xls: refused, and the worker is stopped all the same.
+    EXPECT_THROW(background.saveAs(m_dir.file("background.xls")), SpreadsheetError);
     EXPECT_FALSE(background.writesXlsxInBackground());
-    plain.saveAs(m_dir.file("plain.xls"));
-    EXPECT_EQ(readFileBytes(m_dir.file("background.xls")), readFileBytes(m_dir.file("plain.xls")));
     // The .xlsx written after it comes from the plain writer, complete.
     EXPECT_EQ(parts(background, "later.xlsx"), parts(plain, "later-plain.xlsx"));
 }
