@@ -1,44 +1,18 @@
 #include "export/office/docx_document_xml.h"
 
-#include "base/windows1252.h"
-
 #include "export/office/word_document.h"
 #include "export/office/word_document_look.h"
 #include "export/office/word_table_layout.h"
+#include "export/output/text_encoder.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 
 namespace {
 
-// The XML text of one Windows-1252 byte: UTF-8, with & < > escaped. Control
-// bytes map to nothing; TAB, CR and LF are handled by the caller.
-struct XmlByte {
-    char text[6];
-    unsigned char length;
-};
-
-std::array<XmlByte, 256> makeXmlBytes() {
-    std::array<XmlByte, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        XmlByte& entry = table[std::size_t(b)];
-        std::string text;
-        if (b == '&')
-            text = "&amp;";
-        else if (b == '<')
-            text = "&lt;";
-        else if (b == '>')
-            text = "&gt;";
-        else if (b >= 0x20 && b != 0x7F)
-            windows1252::appendUtf8(text, windows1252::codePoint(static_cast<unsigned char>(b)));
-        text.copy(entry.text, sizeof entry.text);
-        entry.length = static_cast<unsigned char>(text.size());
-    }
-    return table;
-}
-
-const std::array<XmlByte, 256> kXmlBytes = makeXmlBytes();
+// Cell and paragraph text: UTF-8 with & < > escaped; control bytes are
+// dropped (TAB, CR and LF are handled by the caller).
+const TextEncoder& kCellText = TextEncoder::of(TextTarget::OfficeXmlText);
 
 void appendInt(std::string& out, long long value) {
     char buffer[24];
@@ -50,33 +24,6 @@ void appendHex6(std::string& out, std::uint32_t rgb) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int shift = 20; shift >= 0; shift -= 4)
         out.push_back(kDigits[(rgb >> shift) & 0xF]);
-}
-
-// Bytes that stand for themselves in the XML text: printable ASCII other
-// than & < >.
-std::array<bool, 256> makePlainBytes() {
-    std::array<bool, 256> table{};
-    for (int b = 0x20; b < 0x7F; ++b)
-        table[std::size_t(b)] = b != '&' && b != '<' && b != '>';
-    return table;
-}
-
-const std::array<bool, 256> kPlainBytes = makePlainBytes();
-
-void appendEscaped(std::string& out, std::string_view text) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* run = p;
-        while (p < end && kPlainBytes[static_cast<unsigned char>(*p)])
-            ++p;
-        out.append(run, std::size_t(p - run));
-        if (p == end)
-            break;
-        const XmlByte& entry = kXmlBytes[static_cast<unsigned char>(*p)];
-        out.append(entry.text, entry.length);
-        ++p;
-    }
 }
 
 bool hasControlByte(std::string_view text) {
@@ -106,7 +53,7 @@ void appendRun(std::string& out, std::string_view text, std::string_view runProp
                 out += "<w:t xml:space=\"preserve\">";
             else
                 out += "<w:t>";
-            appendEscaped(out, piece);
+            kCellText.append(out, piece);
             out += "</w:t>";
         }
         if (tab == std::string_view::npos)
@@ -129,7 +76,7 @@ void appendParagraphs(std::string& out, std::string_view text, std::string_view 
         out += "<w:p><w:r>";
         out += runProperties;
         out += text.front() == ' ' || text.back() == ' ' ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-        appendEscaped(out, text);
+        kCellText.append(out, text);
         out += "</w:t></w:r></w:p>";
         return;
     }
@@ -330,33 +277,10 @@ constexpr std::string_view kCellEnd = "</w:tc>";
 constexpr std::string_view kTextStart = "<w:tc><w:p><w:r><w:t>";
 constexpr std::string_view kTextStartPreserve = "<w:tc><w:p><w:r><w:t xml:space=\"preserve\">";
 constexpr std::string_view kTextEnd = "</w:t></w:r></w:p></w:tc>";
-// The most bytes one text byte becomes ("&amp;").
-constexpr std::size_t kMostEscapedBytes = 5;
 
 char* put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
-}
-
-char* putEscaped(char* out, std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (kPlainBytes[byte]) {
-            *out++ = c;
-        } else {
-            const XmlByte& entry = kXmlBytes[byte];
-            std::memcpy(out, entry.text, sizeof entry.text);
-            out += entry.length;
-        }
-    }
-    return out;
-}
-
-std::size_t escapedLength(std::string_view text) {
-    std::size_t length = 0;
-    for (const char c : text)
-        length += kXmlBytes[static_cast<unsigned char>(c)].length;
-    return length;
 }
 
 bool preservesBlanks(std::string_view text) {
@@ -369,7 +293,7 @@ void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, in
     table.rowTexts(row, m_texts);
     std::size_t room = kRowStart.size() + kRowEnd.size();
     for (const std::string_view text : m_texts)
-        room += kTextStartPreserve.size() + kTextEnd.size() + kMostEscapedBytes * text.size();
+        room += kTextStartPreserve.size() + kTextEnd.size() + kCellText.maxGrowth() * text.size();
     std::size_t at = out.size();
     out.resize(at + room);
     char* p = out.data() + at;
@@ -379,7 +303,7 @@ void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, in
             p = put(p, kEmptyCell);
         } else if (!hasControlByte(text)) {
             p = put(p, preservesBlanks(text) ? kTextStartPreserve : kTextStart);
-            p = putEscaped(p, text);
+            p = kCellText.put(p, text);
             p = put(p, kTextEnd);
         } else {
             // Paragraphs, tabs or dropped bytes: the long way, through a
@@ -406,7 +330,7 @@ std::uint64_t DocxDocumentXml::dataRowLength(const WordTable& table, int row) {
             length += kEmptyCell.size();
         } else if (!hasControlByte(text)) {
             length += (preservesBlanks(text) ? kTextStartPreserve : kTextStart).size() +
-                      escapedLength(text) + kTextEnd.size();
+                      kCellText.encodedSize(text) + kTextEnd.size();
         } else {
             m_cell.clear();
             appendParagraphs(m_cell, text, {});

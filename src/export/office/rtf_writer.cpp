@@ -1,13 +1,11 @@
 #include "export/office/rtf_writer.h"
 
-#include "base/windows1252.h"
-
 #include "export/office/word_document.h"
 #include "export/office/word_document_file.h"
 #include "export/office/word_document_look.h"
 #include "export/office/word_table_layout.h"
+#include "export/output/text_encoder.h"
 
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -28,50 +26,32 @@ int colourIndex(std::uint32_t rgb) {
     return 1; // unreachable for the looks of word_document_look.h: black
 }
 
-// The RTF text of one Windows-1252 byte in running text. TAB, CR and LF are
-// handled by the caller.
-std::array<std::string, 256> makeRtfBytes(bool unicode) {
-    std::array<std::string, 256> table;
-    for (int b = 0; b < 256; ++b) {
-        std::string& text = table[std::size_t(b)];
-        if (b == '\\' || b == '{' || b == '}') {
-            text = {'\\', char(b)};
-        } else if (b >= 0x80) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            if (unicode)
-                text = "\\u" +
-                       std::to_string(int(windows1252::codePoint(static_cast<unsigned char>(b))));
-            text += {'\\', '\'', kHex[b >> 4], kHex[b & 0xF]};
-        } else if (b >= 0x20 && b != 0x7F) {
-            text = {char(b)};
-        }
-    }
-    return table;
-}
-
-const std::array<std::string, 256> kTextBytes = makeRtfBytes(true);
-const std::array<std::string, 256> kFontNameBytes = makeRtfBytes(false);
-
 void appendInt(std::string& out, long long value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
 
-// Running text: TAB as \tab, CR, LF or CR LF as \par.
+// Running text: TAB as \tab, CR, LF or CR LF as \par, the pieces between
+// them through the text encoder.
 void appendText(std::string& out, std::string_view text) {
+    const TextEncoder& encoder = TextEncoder::of(TextTarget::RtfText);
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c != '\t' && c != '\r' && c != '\n')
+            continue;
+        encoder.append(out, text.substr(start, i - start));
         if (c == '\t') {
             out += "\\tab ";
-        } else if (c == '\r' || c == '\n') {
+        } else {
             out += "\\par ";
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-        } else {
-            out += kTextBytes[static_cast<unsigned char>(c)];
         }
+        start = i + 1;
     }
+    encoder.append(out, text.substr(start));
 }
 
 void appendBorder(std::string& out, const char* control, const WordBorder& border) {
@@ -118,8 +98,7 @@ private:
 
     void appendFontTable() {
         m_buffer += "{\\fonttbl{\\f0\\fnil\\fcharset0 ";
-        for (const char c : m_document.fontName())
-            m_buffer += kFontNameBytes[static_cast<unsigned char>(c)];
+        TextEncoder::of(TextTarget::RtfFontName).append(m_buffer, m_document.fontName());
         m_buffer += ";}}\r\n";
     }
 

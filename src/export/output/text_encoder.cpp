@@ -2,6 +2,7 @@
 
 #include "base/windows1252.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -58,6 +59,7 @@ void TextEncoder::replace(unsigned char byte, std::string_view text) {
     replacement = {};
     text.copy(replacement.text, sizeof replacement.text);
     replacement.size = static_cast<std::uint8_t>(text.size());
+    m_maxGrowth = std::max(m_maxGrowth, text.size());
 }
 
 // The rules of the table in the header, one byte class at a time.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,34 @@ public:
     // text under the target's rules, as a string.
     std::string encode(std::string_view text) const;
 
+    // Writes text under the target's rules at `out` and returns the end of
+    // what it wrote. REQUIRES: room for maxGrowth() * text.size() bytes at
+    // `out` (for the writers that lay a whole row out in place).
+    char* put(char* out, std::string_view text) const {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (m_kept[byte]) {
+                *out++ = c;
+            } else {
+                const Replacement& replacement = m_replacements[byte];
+                std::memcpy(out, replacement.text, replacement.size);
+                out += replacement.size;
+            }
+        }
+        return out;
+    }
+    // The bytes text becomes under the target's rules.
+    std::size_t encodedSize(std::string_view text) const {
+        std::size_t size = 0;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            size += m_kept[byte] ? 1 : m_replacements[byte].size;
+        }
+        return size;
+    }
+    // The most bytes one byte of text becomes.
+    std::size_t maxGrowth() const { return m_maxGrowth; }
+
     // True when the target writes the byte as it is.
     bool keeps(unsigned char byte) const { return m_kept[byte]; }
     // What the target writes for a byte it does not keep (empty: dropped).
@@ -112,6 +141,7 @@ private:
     void replace(unsigned char byte, std::string_view text);
 
     bool m_keepsAll = false; // Verbatim: no byte to look at
+    std::size_t m_maxGrowth = 1;
     std::array<bool, 256> m_kept{};
     std::array<Replacement, 256> m_replacements{};
 };

@@ -138,6 +138,17 @@ TEST_P(TextEncoderCaseTest, AppendsToAnOutputBufferAsToAString) {
     EXPECT_EQ(written, "[" + c.expected + "]");
 }
 
+// In place, as the writers that lay a whole row out do: the room
+// maxGrowth() promises holds the text, and encodedSize() counts it exactly.
+TEST_P(TextEncoderCaseTest, PutsInPlaceWithinTheRoomItPromises) {
+    const EncodingCase& c = GetParam();
+    const TextEncoder& encoder = TextEncoder::of(c.target);
+    std::string room(encoder.maxGrowth() * c.input.size(), '#');
+    char* end = encoder.put(room.data(), c.input);
+    EXPECT_EQ(std::string(room.data(), end), c.expected);
+    EXPECT_EQ(encoder.encodedSize(c.input), c.expected.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, TextEncoderCaseTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
