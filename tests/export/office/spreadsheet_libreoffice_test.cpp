@@ -63,14 +63,7 @@ TEST(SpreadsheetLibreOfficeXlsx, CellsAfterGapsKeepTheirColumns) {
         GTEST_SKIP() << "LibreOffice is not installed";
     SpreadsheetTempDir dir;
     SpreadsheetWorkbook workbook;
-    workbook.setCell(1, 1, "a");
-    workbook.setCell(2, 1, SpreadsheetValue()); // null: a gap
-    workbook.setCell(3, 1, 1);
-    workbook.setCell(4, 1, 2.5);
-    workbook.setCell(2, 3, "b"); // the row starts after column A
-    workbook.setCell(3, 3, "c");
-    workbook.setCell(1, 4, 7);
-    workbook.setCell(4, 4, "d");
+    fillSheetWithGaps(workbook);
     workbook.saveAs(dir.file("gaps.xlsx"));
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
                           dir.file("profile") +

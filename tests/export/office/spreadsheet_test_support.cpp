@@ -1,5 +1,7 @@
 #include "spreadsheet_test_support.h"
 
+#include "export/office/spreadsheet_workbook.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -71,4 +73,15 @@ std::string readFileBytes(const std::string& path) {
 void writeFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+void fillSheetWithGaps(SpreadsheetWorkbook& workbook) {
+    workbook.setCell(1, 1, "a");
+    workbook.setCell(2, 1, SpreadsheetValue()); // null: a gap
+    workbook.setCell(3, 1, 1);
+    workbook.setCell(4, 1, 2.5);
+    workbook.setCell(2, 3, "b"); // the row starts after column A
+    workbook.setCell(3, 3, "c");
+    workbook.setCell(1, 4, 7);
+    workbook.setCell(4, 4, "d");
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class SpreadsheetWorkbook;
+
 // Helpers of the spreadsheet tests: a temporary directory and the real
 // readers (python3-openpyxl, python3-xlrd) run through /usr/bin/python3.
 
@@ -27,3 +29,9 @@ std::string readSpreadsheetBack(const std::string& kind, const std::string& path
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
+
+// Fills a sheet whose rows have gaps: row 1 a, null, 1, 2.5; row 3 starting
+// in column B with b, c; row 4 with 7 in A and d in D (row 2 empty). A cell
+// that directly follows the one before it in its row is written without its
+// reference, so a reader must count it by position, but not across a gap.
+void fillSheetWithGaps(SpreadsheetWorkbook& workbook);

@@ -100,14 +100,7 @@ TEST_F(XlsxReadBack, AutoFitWidthsAreSaved) {
 // without its reference; openpyxl counts it by position, also after a gap.
 TEST_F(XlsxReadBack, CellsAfterGapsKeepTheirColumns) {
     SpreadsheetWorkbook workbook;
-    workbook.setCell(1, 1, "a");
-    workbook.setCell(2, 1, SpreadsheetValue()); // null: a gap
-    workbook.setCell(3, 1, 1);
-    workbook.setCell(4, 1, 2.5);
-    workbook.setCell(2, 3, "b"); // the row starts after column A
-    workbook.setCell(3, 3, "c");
-    workbook.setCell(1, 4, 7);
-    workbook.setCell(4, 4, "d");
+    fillSheetWithGaps(workbook);
     EXPECT_EQ(linesStarting(saveAndRead(workbook), "cell "),
               "cell 1 1 s a\ncell 1 3 n 1.0\ncell 1 4 n 2.5\ncell 3 2 s b\ncell 3 3 s c\n"
               "cell 4 1 n 7.0\ncell 4 4 s d\n");
