@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
             bestCpu = threadCpuMilliseconds() - cpuStart;
         }
     }
-    std::printf("copy rows        %7.1f ms  cpu %7.1f ms  (text %.1f MB, HTML %.1f MB; target < 1000 ms)\n",
-                best, bestCpu, copied.text.size() / 1e6, copied.html.size() / 1e6);
+    std::printf(
+        "copy rows        %7.1f ms  cpu %7.1f ms  (text %.1f MB, HTML %.1f MB; target < 1000 ms)\n",
+        best, bestCpu, copied.text.size() / 1e6, copied.html.size() / 1e6);
     return 0;
 }

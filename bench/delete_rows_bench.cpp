@@ -48,8 +48,8 @@ void fill(TCsvDataSet& table, int rows) {
         const GeneratedArticle a = generator.next();
         for (std::size_t k = 0; k < values.size(); ++k)
             values[k] = CsvAppendValue::ofText(a.texts[k]);
-        values[9] = a.basePrice ? CsvAppendValue::ofNumber(*a.basePrice / 100.0)
-                                : CsvAppendValue::null();
+        values[9] =
+            a.basePrice ? CsvAppendValue::ofNumber(*a.basePrice / 100.0) : CsvAppendValue::null();
         values[10] = a.retailPrice ? CsvAppendValue::ofNumber(*a.retailPrice / 100.0)
                                    : CsvAppendValue::null();
         append.append(values);

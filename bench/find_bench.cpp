@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,9 +39,9 @@ double millisecondsOf(const auto& work) {
         const double cpuStart = threadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         work();
-        const double wall = std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (wall < best) {
             best = wall;
             cpuOfBest = threadCpuMilliseconds() - cpuStart;
@@ -89,15 +89,16 @@ int main(int argc, char** argv) {
         std::printf("walk the rows    %7.1f ms  (%zu bytes of lines)\n", ms, bytes);
     }
     for (const std::string& text : {std::string("no such article"), std::string("xq"),
-                                   std::string("Zzzzz"), std::string("0,01 \x80")}) {
+                                    std::string("Zzzzz"), std::string("0,01 \x80")}) {
         const RowMatcher matcher(table, fields, text);
         int found = 0;
         const double ms = millisecondsOf([&] { found = matcher.find(0, true); });
-        std::printf("find, no match   %-18s %7.1f ms  cpu %7.1f ms  (found row %d; target < 100 ms)\n",
-                    ("\"" + text + "\"").c_str(), ms, cpuOfBest, found);
+        std::printf(
+            "find, no match   %-18s %7.1f ms  cpu %7.1f ms  (found row %d; target < 100 ms)\n",
+            ("\"" + text + "\"").c_str(), ms, cpuOfBest, found);
     }
     for (const std::string& text : {std::string("schrau"), std::string("gr\xFC"), std::string("e"),
-                                   std::string("19,9"), std::string("\x80")}) {
+                                    std::string("19,9"), std::string("\x80")}) {
         const RowMatcher matcher(table, fields, text);
         int count = 0;
         const double ms = millisecondsOf([&] { count = matcher.countMatches(); });

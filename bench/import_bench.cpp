@@ -7,8 +7,8 @@
 #include "import/price_list_import.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
-#include "table/csv_data_set.h"
 #include "price_list_generator.h"
+#include "table/csv_data_set.h"
 
 #include <chrono>
 #include <cstdint>
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         importFile(table, path, nullptr, '.');
         const double tableSeconds = secondsSince(start);
         const double tableCpu = cpuSeconds() - tableCpuStart;
-        std::printf("import to table  %.3f s  %.0f rows/s  (cpu %.3f s), %d rows\n",
-                    tableSeconds, table.rowCount() / tableSeconds, tableCpu, table.rowCount());
+        std::printf("import to table  %.3f s  %.0f rows/s  (cpu %.3f s), %d rows\n", tableSeconds,
+                    table.rowCount() / tableSeconds, tableCpu, table.rowCount());
         std::printf("peak RSS         %ld KiB with the table (file %.1f MB, target < 2x)\n",
                     peakRssKiB(), fileBytes / 1e6);
     }

@@ -28,6 +28,7 @@
 #include "db/data_source.h"
 #include "db/format_settings.h"
 #include "export/automation/excel_export.h"
+#include "export/automation/word_export.h"
 #include "export/office/builtin_servers.h"
 #include "grid/db_grid.h"
 #include "grid/price_list_grid.h"
@@ -35,7 +36,6 @@
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
 #include "table/csv_data_set.h"
-#include "export/automation/word_export.h"
 
 #include <chrono>
 #include <cstdio>
@@ -122,7 +122,8 @@ bool writeDirect(Window& window, const std::string& path) {
             const auto row = static_cast<lxw_row_t>(r + 1);
             const auto column = static_cast<lxw_col_t>(c);
             if (const auto* text = std::get_if<std::string>(&*value))
-                worksheet_write_string(sheet, row, column, windows1252::toUtf8(*text).c_str(), nullptr);
+                worksheet_write_string(sheet, row, column, windows1252::toUtf8(*text).c_str(),
+                                       nullptr);
             else if (const auto* integer = std::get_if<std::int32_t>(&*value))
                 worksheet_write_number(sheet, row, column, *integer, nullptr);
             else if (const auto* number = std::get_if<double>(&*value))

@@ -308,8 +308,8 @@ int main() {
     fillDirect(table, data);
     step = watch.elapsed();
     table.enableControls();
-    std::printf("bulk append (CsvBulkAppend): %.3f / %.3f s, %.3f / %.3f us per row\n",
-                step.wall, step.cpu, step.wall * 1e6 / kRows, step.cpu * 1e6 / kRows);
+    std::printf("bulk append (CsvBulkAppend): %.3f / %.3f s, %.3f / %.3f us per row\n", step.wall,
+                step.cpu, step.wall * 1e6 / kRows, step.cpu * 1e6 / kRows);
 
     // Both appends again into memory the process already holds: the same work
     // without the first touch of fresh pages, which costs much on some

@@ -49,7 +49,8 @@ public:
     // Rows from the input: each cell a length byte (mod 61) and its bytes.
     // A row the table refuses is left out.
     void fill(FuzzInput& input) {
-        while (!input.rest().empty() && static_cast<std::size_t>(m_table.recordCount()) < kMaxRows) {
+        while (!input.rest().empty() &&
+               static_cast<std::size_t>(m_table.recordCount()) < kMaxRows) {
             std::string cells[kColumns];
             for (std::string& cell : cells) {
                 const std::size_t length = input.takeByte() % (kCellSize + 1);
@@ -242,7 +243,7 @@ void fuzzXmlExport(const std::uint8_t* data, std::size_t size) {
 
     PacketReader reader;
     std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
-                                                                    XML_ParserFree);
+                                                                   XML_ParserFree);
     check(parser != nullptr, "expat could not start");
     XML_SetUserData(parser.get(), &reader);
     XML_SetStartElementHandler(parser.get(), &PacketReader::startElement);

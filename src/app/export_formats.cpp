@@ -1,6 +1,5 @@
 #include "app/export_formats.h"
 
-
 std::optional<TExportFormat> exportFormatOfFilterIndex(int filterIndex) {
     switch (filterIndex) {
     case 1:

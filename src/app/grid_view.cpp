@@ -2,10 +2,10 @@
 
 #include "app/grid_header.h"
 #include "app/price_list_model.h"
-#include "session/row_deletion.h"
 #include "grid/color.h"
 #include "grid/db_grid.h"
 #include "grid/font.h"
+#include "session/row_deletion.h"
 #include "table/csv_data_set.h"
 
 #include <QAbstractButton>

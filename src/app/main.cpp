@@ -5,7 +5,6 @@
 
 #include "app/application.h"
 #include "app/export_formats.h"
-#include "session/program_exporters.h"
 #include "app/locale_settings.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
@@ -14,6 +13,7 @@
 #include "db/format_settings.h"
 #include "export/automation/automation_registry.h"
 #include "export/office/builtin_servers.h"
+#include "session/program_exporters.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/codepage.h"
 #include "app/busy_scope.h"
+#include "app/codepage.h"
 #include "app/column_chooser.h"
 #include "app/error_report.h"
 #include "app/export_formats.h"
@@ -296,8 +296,10 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     if (!data().active())
-        throw std::runtime_error("Cannot import " + fileName + ": the table is not open, because its "
-                                 "working file " + data().fileName() +
+        throw std::runtime_error("Cannot import " + fileName +
+                                 ": the table is not open, because its "
+                                 "working file " +
+                                 data().fileName() +
                                  " could not be loaded. Move that file away and start the program "
                                  "again");
     // No other command may start while the import lets the event loop run.

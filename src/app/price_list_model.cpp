@@ -1,12 +1,11 @@
 #include "app/price_list_model.h"
 
-#include "table/row_matcher.h"
-
 #include "app/codepage.h"
 #include "db/float_format.h"
 #include "db/format_settings.h"
 #include "grid/db_grid.h"
 #include "table/csv_data_set.h"
+#include "table/row_matcher.h"
 
 #include <type_traits>
 

@@ -81,14 +81,14 @@ void WindowFeatures::buildMenus() {
     m_codePageMenu->setObjectName(QStringLiteral("CodePageMenu"));
     auto* group = new QActionGroup(m_codePageMenu);
     for (const CodePage codePage : kCodePageChoices) {
-        QAction* choice =
-            m_codePageMenu->addAction(QString::fromLatin1(codePageName(codePage).data(),
-                                                          int(codePageName(codePage).size())));
+        QAction* choice = m_codePageMenu->addAction(
+            QString::fromLatin1(codePageName(codePage).data(), int(codePageName(codePage).size())));
         choice->setCheckable(true);
         choice->setChecked(codePage == m_importCodePage);
         choice->setData(static_cast<int>(codePage));
         group->addAction(choice);
-        connect(choice, &QAction::triggered, this, [this, codePage] { m_importCodePage = codePage; });
+        connect(choice, &QAction::triggered, this,
+                [this, codePage] { m_importCodePage = codePage; });
     }
     if (file)
         file->insertMenu(m_window.export1(), m_codePageMenu);

@@ -59,9 +59,7 @@ std::string defaultWorkingFilePath() {
 std::string workingFileNote(const WorkingFileLock& lock) {
     if (!lock.held() || lock.number() <= 1)
         return {};
-    const auto nameOf = [](const std::string& path) {
-        return fs::path(path).filename().string();
-    };
-    return "Another window uses " + nameOf(lock.requestedPath()) +
-           ": this window works on " + nameOf(lock.path());
+    const auto nameOf = [](const std::string& path) { return fs::path(path).filename().string(); };
+    return "Another window uses " + nameOf(lock.requestedPath()) + ": this window works on " +
+           nameOf(lock.path());
 }

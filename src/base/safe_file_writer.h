@@ -124,9 +124,9 @@ private:
     std::string m_target;
     std::string m_finalPath;
     std::string m_tempPath;
-    unsigned m_mode = 0;       // permission bits of the committed file
+    unsigned m_mode = 0;         // permission bits of the committed file
     bool m_replacesFile = false; // an existing regular file is replaced
-    unsigned m_owner = 0;      // the replaced file's owner and group
+    unsigned m_owner = 0;        // the replaced file's owner and group
     unsigned m_group = 0;
     int m_fd = -1;
     std::size_t m_bufferSize = 0;

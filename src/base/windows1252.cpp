@@ -15,8 +15,8 @@ constexpr char16_t kHighBytes[32] = {
 constexpr std::array<char16_t, 256> makeTable() {
     std::array<char16_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte)
-        table[byte] = byte >= 0x80 && byte <= 0x9F ? kHighBytes[byte - 0x80]
-                                                   : static_cast<char16_t>(byte);
+        table[byte] =
+            byte >= 0x80 && byte <= 0x9F ? kHighBytes[byte - 0x80] : static_cast<char16_t>(byte);
     return table;
 }
 

@@ -20,7 +20,9 @@ namespace windows1252 {
 extern const std::array<char16_t, 256> kCodePoints;
 
 // The Unicode code point of one byte.
-inline char32_t codePoint(unsigned char byte) { return kCodePoints[byte]; }
+inline char32_t codePoint(unsigned char byte) {
+    return kCodePoints[byte];
+}
 
 // True when every byte decodes below U+0100, so the text can be stored as
 // 8-bit Latin-1.

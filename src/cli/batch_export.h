@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/code_pages.h"
-
 #include "export/export_class.h"
 
 #include <cstdint>

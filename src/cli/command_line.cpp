@@ -133,7 +133,8 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     if (codePageName) {
         const std::optional<CodePage> codePage = codePageFromOption(*codePageName);
         if (!codePage)
-            usageError("unknown code page '" + *codePageName + "', use auto, 1252, 850, 437 or utf-8");
+            usageError("unknown code page '" + *codePageName +
+                       "', use auto, 1252, 850, 437 or utf-8");
         line.codePage = *codePage;
     }
     return line;

@@ -1,7 +1,7 @@
-#include "data_set.h"
+#include "db/data_set.h"
 
-#include "data_source.h"
-#include "db_error.h"
+#include "db/data_source.h"
+#include "db/db_error.h"
 
 // How the framework drives a table engine.
 //

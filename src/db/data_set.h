@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field.h"
-#include "field_defs.h"
+#include "db/field.h"
+#include "db/field_defs.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,8 +52,8 @@ class TDataSet {
 public:
     using NotifyEvent = std::function<void(TDataSet& dataSet)>;
     enum class TDataAction { daFail, daAbort, daRetry };
-    using ErrorEvent = std::function<void(TDataSet& dataSet, const std::exception& error,
-                                          TDataAction& action)>;
+    using ErrorEvent =
+        std::function<void(TDataSet& dataSet, const std::exception& error, TDataAction& action)>;
 
     TDataSet();
     virtual ~TDataSet();
@@ -105,7 +105,8 @@ public:
     virtual bool bookmarkValid(const TBookmark& bookmark) const { return false; }
     virtual int compareBookmarks(const TBookmark& a, const TBookmark& b) const { return 0; }
 
-    bool locate(const std::string& keyFields, const std::vector<std::optional<FieldValue>>& keyValues,
+    bool locate(const std::string& keyFields,
+                const std::vector<std::optional<FieldValue>>& keyValues,
                 const TLocateOptions& options);
 
     // --- Editing ------------------------------------------------------------------
@@ -162,8 +163,8 @@ protected:
     // Fills the buffer with the record at / after / before the engine's cursor
     // and moves the cursor. doCheck: raise on grError instead of answering it.
     virtual TGetResult getRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) = 0;
-    virtual void internalFirst() = 0;   // cursor before the first record
-    virtual void internalLast() = 0;    // cursor after the last record
+    virtual void internalFirst() = 0; // cursor before the first record
+    virtual void internalLast() = 0;  // cursor after the last record
     virtual void internalSetToRecord(TRecordBuffer& buffer) = 0;
     virtual TBookmarkFlag getBookmarkFlag(const TRecordBuffer& buffer) const = 0;
     virtual void setBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) = 0;
@@ -197,7 +198,9 @@ protected:
     // or leaves it and answers false; the framework then re-fetches.
     virtual bool locateRecord(const std::string& keyFields,
                               const std::vector<std::optional<FieldValue>>& keyValues,
-                              const TLocateOptions& options) { return false; }
+                              const TLocateOptions& options) {
+        return false;
+    }
     // Field hooks. getFieldData: whether the field has a value in the active
     // buffer; writes it to *dest when dest is given. setFieldData: writes the
     // value (nullptr: null) into the active buffer.
@@ -222,7 +225,7 @@ protected:
     // Raises EDatabaseError "Cannot perform this operation on a closed dataset"
     // when closed.
     void checkActive() const;
-    void checkInactive() const;   // "Cannot perform this operation on an open dataset"
+    void checkInactive() const; // "Cannot perform this operation on an open dataset"
     void setState(TDataSetState state);
     // The buffer of the record being computed while in dsCalcFields.
     TRecordBuffer* calcBuffer() const { return m_calcBuffer; }
@@ -248,7 +251,7 @@ private:
     void resyncAroundCursor();
     void clearBuffers();
     void checkCanModify() const;
-    void checkEditable() const;   // edit/insert state, else "Dataset not in edit or insert mode"
+    void checkEditable() const; // edit/insert state, else "Dataset not in edit or insert mode"
     // Runs an engine operation; on failure asks the error handler whether
     // to fail (rethrow), abort (give up silently: false) or retry.
     bool checkOperation(void (TDataSet::*operation)(), const ErrorEvent& onError);
@@ -271,7 +274,7 @@ private:
     std::unique_ptr<TRecordBuffer> m_activeBuffer;
     std::unique_ptr<TRecordBuffer> m_tempBuffer;
     TRecordBuffer* m_calcBuffer = nullptr;
-    bool m_hasRecord = false;   // m_activeBuffer holds a record
+    bool m_hasRecord = false; // m_activeBuffer holds a record
     bool m_bof = true;
     bool m_eof = true;
     // The engine's cursor stands on the active record (no re-positioning
@@ -279,8 +282,8 @@ private:
     bool m_cursorOnActive = false;
     // A data field was written since the edit or insert began.
     bool m_modified = false;
-    bool m_fieldsBound = false;     // createAndBindFields ran for this open
-    bool m_hasCalcFields = false;   // some bound field is calculated
+    bool m_fieldsBound = false;   // createAndBindFields ran for this open
+    bool m_hasCalcFields = false; // some bound field is calculated
     int m_disableCount = 0;
     // State when the controls were first disabled, and the event that the
     // last enableControls sends (deDataSetChange, or deLayoutChange after a

@@ -1,5 +1,5 @@
-#include "data_set.h"
-#include "data_source.h"
+#include "db/data_set.h"
+#include "db/data_source.h"
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
-#include "data_set.h"
-
 #include "base/ascii_text.h"
-#include "db_error.h"
-
+#include "db/data_set.h"
+#include "db/db_error.h"
 
 // Field objects of a dataset: persistent and default fields, binding them to
 // the field definitions when the dataset opens, and the calculated fields.

@@ -1,6 +1,6 @@
-#include "data_source.h"
+#include "db/data_source.h"
 
-#include "data_set.h"
+#include "db/data_set.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data_set.h"
+#include "db/data_set.h"
 
 #include <functional>
 #include <vector>
@@ -11,13 +11,13 @@ class TField;
 
 // What a dataset tells its attached controls.
 enum class TDataEvent {
-    deFieldChange,     // info: the TField* that changed
-    deRecordChange,    // the current record's values changed
-    deDataSetChange,   // anything may have changed: redisplay everything
-    deDataSetScroll,   // the current record moved; info: distance
-    deLayoutChange,    // fields or columns changed
-    deUpdateRecord,    // controls should write pending edits into the fields
-    deUpdateState,     // the dataset's state changed
+    deFieldChange,   // info: the TField* that changed
+    deRecordChange,  // the current record's values changed
+    deDataSetChange, // anything may have changed: redisplay everything
+    deDataSetScroll, // the current record moved; info: distance
+    deLayoutChange,  // fields or columns changed
+    deUpdateRecord,  // controls should write pending edits into the fields
+    deUpdateState,   // the dataset's state changed
     deCheckBrowseMode,
 };
 

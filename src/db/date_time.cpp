@@ -1,4 +1,4 @@
-#include "date_time.h"
+#include "db/date_time.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_type.h"
+#include "db/field_type.h"
 
 #include <optional>
 #include <string>

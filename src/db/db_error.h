@@ -11,12 +11,14 @@
 // error classes from it.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const std::string& message) : std::runtime_error(message) {}
+    explicit EDatabaseError(const std::string& message)
+        : std::runtime_error(message) {}
 };
 
 // A text that does not convert to the type asked for ("'x' is not a valid
 // integer value").
 class EConvertError : public std::runtime_error {
 public:
-    explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
+    explicit EConvertError(const std::string& message)
+        : std::runtime_error(message) {}
 };

@@ -1,11 +1,10 @@
-#include "field.h"
+#include "db/field.h"
 
 #include "base/ascii_text.h"
-
-#include "data_set.h"
-#include "date_time.h"
-#include "db_error.h"
-#include "float_format.h"
+#include "db/data_set.h"
+#include "db/date_time.h"
+#include "db/db_error.h"
+#include "db/float_format.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_type.h"
+#include "db/field_type.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +45,7 @@ public:
     TFieldType dataType() const { return m_dataType; }
     TFieldKind fieldKind() const { return m_fieldKind; }
     void setFieldKind(TFieldKind kind) { m_fieldKind = kind; }
-    bool isCalculated() const;   // fkCalculated, fkLookup or fkInternalCalc
+    bool isCalculated() const; // fkCalculated, fkLookup or fkInternalCalc
 
     // Size of the value: characters for strings, 0 for the other types.
     int size() const { return m_size; }
@@ -60,7 +60,7 @@ public:
     int offset() const { return m_offset; }
 
     TDataSet* dataSet() const { return m_dataSet; }
-    int index() const;   // position in the dataset's field list, -1 when none
+    int index() const; // position in the dataset's field list, -1 when none
 
     TAlignment alignment() const { return m_alignment; }
     void setAlignment(TAlignment alignment) { m_alignment = alignment; }
@@ -76,7 +76,7 @@ public:
     // gives null. Writing needs the dataset in edit, insert or calc-fields
     // state ("Dataset not in edit or insert mode").
     bool isNull() const;
-    void clear();   // sets null
+    void clear(); // sets null
 
     // The native value; std::nullopt when null.
     std::optional<FieldValue> value() const;
@@ -115,7 +115,7 @@ private:
     int m_size = 0;
     int m_fieldNo = 0;
     int m_offset = -1;
-    int m_displayWidth = -1;   // -1: derived from the type and size
+    int m_displayWidth = -1; // -1: derived from the type and size
     TAlignment m_alignment = TAlignment::taLeftJustify;
     bool m_visible = true;
     bool m_readOnly = false;
@@ -131,7 +131,7 @@ public:
     explicit TStringField(int size = 20);
     std::string asString() const override;
     void setAsString(const std::string& text) override;
-    int32_t asInteger() const override;     // text as integer, EConvertError when not
+    int32_t asInteger() const override; // text as integer, EConvertError when not
     void setAsInteger(int32_t value) override;
     double asFloat() const override;
     void setAsFloat(double value) override;
@@ -165,7 +165,7 @@ public:
     void setCurrency(bool currency) { m_currency = currency; }
     std::string asString() const override;
     void setAsString(const std::string& text) override;
-    int32_t asInteger() const override;   // rounded
+    int32_t asInteger() const override; // rounded
     void setAsInteger(int32_t value) override;
     double asFloat() const override;
     void setAsFloat(double value) override;

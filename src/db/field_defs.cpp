@@ -1,8 +1,7 @@
-#include "field_defs.h"
+#include "db/field_defs.h"
 
 #include "base/ascii_text.h"
-
-#include "db_error.h"
+#include "db/db_error.h"
 
 TFieldDef& TFieldDefs::add(const std::string& name, TFieldType dataType, int size, bool required) {
     if (find(name))

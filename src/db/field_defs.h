@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_type.h"
+#include "db/field_type.h"
 
 #include <memory>
 #include <string>
@@ -11,8 +11,11 @@
 class TFieldDef {
 public:
     TFieldDef(std::string name, TFieldType dataType, int size, bool required, int fieldNo)
-        : m_name(std::move(name)), m_dataType(dataType), m_size(size), m_required(required),
-          m_fieldNo(fieldNo) {}
+        : m_name(std::move(name))
+        , m_dataType(dataType)
+        , m_size(size)
+        , m_required(required)
+        , m_fieldNo(fieldNo) {}
 
     const std::string& name() const { return m_name; }
     TFieldType dataType() const { return m_dataType; }

@@ -1,4 +1,4 @@
-#include "field_type.h"
+#include "db/field_type.h"
 
 namespace {
 

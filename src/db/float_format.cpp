@@ -1,4 +1,4 @@
-#include "float_format.h"
+#include "db/float_format.h"
 
 #include "base/ascii_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format_settings.h"
+#include "db/format_settings.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "format_settings.h"
+#include "db/format_settings.h"
 
 namespace {
 

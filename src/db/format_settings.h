@@ -8,7 +8,7 @@
 struct FormatSettings {
     char decimalSeparator = '.';
     char thousandSeparator = ',';
-    std::string currencyString = "$";   // UTF-8 is avoided: bytes in the 8-bit code page
+    std::string currencyString = "$"; // UTF-8 is avoided: bytes in the 8-bit code page
     // Placement of the currency string for positive amounts:
     // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
     int currencyFormat = 0;

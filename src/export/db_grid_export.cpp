@@ -152,8 +152,8 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
                 selected.push_back(row);
         }
     }
-    const auto count = static_cast<std::uint32_t>(m_rowSelection ? selected.size()
-                                                                 : table.recordCount());
+    const auto count =
+        static_cast<std::uint32_t>(m_rowSelection ? selected.size() : table.recordCount());
     reportProgress(0, count, 0, m_caption);
 
     ControlsDisabled controls(table);
@@ -167,8 +167,8 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
         if (csvTable && canReadByRowIndex(*csvTable)) {
             if (!table.eof()) {
                 m_rowTable = csvTable;
-                const int rows = m_rowSelection ? static_cast<int>(selected.size())
-                                                : csvTable->rowCount();
+                const int rows =
+                    m_rowSelection ? static_cast<int>(selected.size()) : csvTable->rowCount();
                 for (int i = 0; i < rows; ++i) {
                     m_row = m_rowSelection ? selected[static_cast<std::size_t>(i)] : i;
                     writeRow();

@@ -1,4 +1,4 @@
-#include "color.h"
+#include "grid/color.h"
 
 #include <array>
 
@@ -45,8 +45,7 @@ constexpr std::array<SystemColor, 31> SystemColors = {{
 
 } // namespace
 
-TColor colorToRgb(TColor color)
-{
+TColor colorToRgb(TColor color) {
     if (!isSystemColor(color))
         return color & 0x00FFFFFF;
     const unsigned index = color & 0xFF;

@@ -19,12 +19,13 @@ constexpr TColor clHighlight = SystemColorFlag | 13;
 constexpr TColor clHighlightText = SystemColorFlag | 14;
 } // namespace Colors
 
-constexpr TColor rgbColor(uint8_t red, uint8_t green, uint8_t blue)
-{
+constexpr TColor rgbColor(uint8_t red, uint8_t green, uint8_t blue) {
     return TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16);
 }
 
-constexpr bool isSystemColor(TColor color) { return (color & Colors::SystemColorFlag) != 0; }
+constexpr bool isSystemColor(TColor color) {
+    return (color & Colors::SystemColorFlag) != 0;
+}
 
 // The RGB value of a colour: system colours are looked up in the built-in
 // table of classic desktop colours (button face D4D0C8, window FFFFFF,

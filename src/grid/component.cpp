@@ -1,17 +1,16 @@
-#include "component.h"
+#include "grid/component.h"
 
 #include <algorithm>
 
-TComponent::TComponent(TComponent* owner) : m_owner(owner)
-{
+TComponent::TComponent(TComponent* owner)
+    : m_owner(owner) {
     if (m_owner) {
         m_owner->m_components.push_back(this);
         m_owner->notifyOwned(this, TOperation::opInsert);
     }
 }
 
-TComponent::~TComponent()
-{
+TComponent::~TComponent() {
     if (m_owner) {
         auto& siblings = m_owner->m_components;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -22,8 +21,7 @@ TComponent::~TComponent()
         owned->m_owner = nullptr;
 }
 
-void TComponent::notifyOwned(TComponent* component, TOperation operation)
-{
+void TComponent::notifyOwned(TComponent* component, TOperation operation) {
     notification(component, operation);
     // Copy: a handler may not change the list, but be safe against it.
     const std::vector<TComponent*> owned = m_components;

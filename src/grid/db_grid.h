@@ -1,9 +1,8 @@
 #pragma once
 
-#include "component.h"
-#include "font.h"
-
 #include "db/field.h"
+#include "grid/component.h"
+#include "grid/font.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +24,8 @@ class TDBGrid;
 // A column belongs to its grid, which owns it.
 class TColumn {
 public:
-    explicit TColumn(TDBGrid& grid) : m_grid(grid) {}
+    explicit TColumn(TDBGrid& grid)
+        : m_grid(grid) {}
 
     TDBGrid& grid() const { return m_grid; }
     // Index in the grid's column order.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "color.h"
+#include "grid/color.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 // 16 px = 12 pt, 11 px = 8 pt.
 struct TFont {
     std::string name = "MS Sans Serif";
-    int size = 8;   // points; may be negative (a character height), exporters keep the sign
+    int size = 8; // points; may be negative (a character height), exporters keep the sign
     TColor color = Colors::clWindowText;
     bool bold = false;
     bool italic = false;

@@ -1,7 +1,6 @@
-#include "price_list_grid.h"
+#include "grid/price_list_grid.h"
 
-void setupPriceListGrid(TDBGrid& grid)
-{
+void setupPriceListGrid(TDBGrid& grid) {
     grid.clearColumns();
     for (std::string_view name : PriceListGridColumns)
         grid.addColumn(std::string(name));

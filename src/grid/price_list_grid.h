@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db_grid.h"
+#include "grid/db_grid.h"
 
 #include <array>
 #include <string_view>
@@ -9,8 +9,9 @@
 // prices follow the description, unlike the table's order), each bound to the
 // table column of the same name, visible, without a title of its own.
 inline constexpr std::array<std::string_view, 13> PriceListGridColumns = {
-    "BBN",  "NUMMER",      "BEZEICHNUNG",        "GRUNDPREIS",   "UVP",  "INFO", "EAN",
-    "WARENGRUPPE", "VERPACKUNGSEINHEIT", "RABATTGRUPPE", "MWST", "LEER", "ZUSATZ"};
+    "BBN",  "NUMMER", "BEZEICHNUNG", "GRUNDPREIS",         "UVP",
+    "INFO", "EAN",    "WARENGRUPPE", "VERPACKUNGSEINHEIT", "RABATTGRUPPE",
+    "MWST", "LEER",   "ZUSATZ"};
 
 // Light blue (red 155, green 222, blue 255) of every second screen row.
 inline constexpr TColor PriceListAlternateRowColor = 16768667;

@@ -21,7 +21,8 @@ constexpr std::array<unsigned char, 256> makeClasses() {
         classes[byte] |= kDosLetter;
     classes[0xE1] |= kDosLetter;
     for (int byte = 0xC0; byte <= 0xFF; ++byte)
-        if (byte != 0xE1 && byte != 0xD7 && byte != 0xF7) // not the multiplication and division signs
+        if (byte != 0xE1 && byte != 0xD7 &&
+            byte != 0xF7) // not the multiplication and division signs
             classes[byte] |= kWindowsLetter;
     classes[0xEE] |= kOnly437;
     classes[0xFC] |= kOnly437;

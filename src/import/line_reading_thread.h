@@ -22,8 +22,8 @@ struct DecodedBatch {
     // Large enough that handing batches over costs little next to them.
     static constexpr std::size_t kLines = 1024;
 
-    std::string text;                     // the kept characters of the lines, back to back
-    std::vector<std::size_t> ends;        // end of each line in `text`
+    std::string text;              // the kept characters of the lines, back to back
+    std::vector<std::size_t> ends; // end of each line in `text`
     // Every line decoded, views into `text`.
     std::vector<DecodedLine> decoded;
     // With a preparer, once laidOut: whether each line was laid out, and the
@@ -31,10 +31,10 @@ struct DecodedBatch {
     bool laidOut = false;
     std::vector<bool> preparedOk;
     PreparedLines prepared;
-    std::uint64_t linesRead = 0;          // lines the file gave
-    std::uint64_t bytesConsumed = 0;      // the reader's bytesConsumed() behind these lines
-    std::exception_ptr endError;          // the end test or a read failed behind these lines
-    bool last = false;                    // no batch follows
+    std::uint64_t linesRead = 0;     // lines the file gave
+    std::uint64_t bytesConsumed = 0; // the reader's bytesConsumed() behind these lines
+    std::exception_ptr endError;     // the end test or a read failed behind these lines
+    bool last = false;               // no batch follows
 
     // Empties the batch for the next lines, keeping its memory.
     void clear() {
@@ -114,4 +114,3 @@ private:
     bool m_stopping = false;
     std::thread m_thread; // last: starts once the members above exist
 };
-

@@ -4,9 +4,9 @@
 #include "import/line_text_converter.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
-#include <memory>
 
 namespace {
 
@@ -52,9 +52,8 @@ std::string outOfMemoryMessage(std::uint64_t rows) {
     return "out of memory after " + digits + " rows";
 }
 
-ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
-                             WaitCursor* waitCursor, const ImportOptions& options,
-                             ImportProgress* progress) {
+ImportResult importPriceList(const std::string& fileName, ImportSink& sink, WaitCursor* waitCursor,
+                             const ImportOptions& options, ImportProgress* progress) {
     ImportResult result;
     sink.beginFile();
     EndFileScope endFile(sink);
@@ -94,7 +93,8 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
             }
             if (batch->endError)
                 std::rethrow_exception(batch->endError);
-            const bool goOn = !progress || progress->report(batch->bytesConsumed, reader.fileSize());
+            const bool goOn =
+                !progress || progress->report(batch->bytesConsumed, reader.fileSize());
             if (batch->last) {
                 // The reading thread converted its last line before handing
                 // over this batch.

@@ -165,6 +165,5 @@ std::string outOfMemoryMessage(std::uint64_t rows);
 // ("File not found", ...) or reading it fails, EImportError when memory runs
 // out, and what the sink throws other than ELineRejected; the lines added
 // until then stay added.
-ImportResult importPriceList(const std::string& fileName, ImportSink& sink,
-                             WaitCursor* waitCursor, const ImportOptions& options = {},
-                             ImportProgress* progress = nullptr);
+ImportResult importPriceList(const std::string& fileName, ImportSink& sink, WaitCursor* waitCursor,
+                             const ImportOptions& options = {}, ImportProgress* progress = nullptr);

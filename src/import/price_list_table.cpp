@@ -5,8 +5,7 @@
 
 #include <memory>
 
-void setupPriceListTable(TCustomCsvDataSet& table)
-{
+void setupPriceListTable(TCustomCsvDataSet& table) {
     table.setCsvFieldDef(std::string(PriceListCsvFieldDef));
     table.setHasHeaderRow(false);
     table.setExtendedHeaderInfo(false);

@@ -70,8 +70,8 @@ void TableImportSink::addLine(std::string_view, const DecodedLine& fields,
 }
 
 ImportResult importFile(TCustomCsvDataSet& table, const std::string& fileName,
-                        WaitCursor* waitCursor, char decimalSeparator,
-                        ImportProgress* progress, CodePage codePage) {
+                        WaitCursor* waitCursor, char decimalSeparator, ImportProgress* progress,
+                        CodePage codePage) {
     TableImportSink sink(table);
     ImportOptions options;
     options.decimalSeparator = decimalSeparator;

@@ -96,7 +96,8 @@ public:
     KeptCharacters() = default;
 
     // REQUIRES: `line` holds at least 128 characters.
-    explicit KeptCharacters(const char* line) : m_valid(true) {
+    explicit KeptCharacters(const char* line)
+        : m_valid(true) {
 #if defined(__SSE2__)
         // A byte is kept when max(byte, 33) == byte, unsigned.
         const __m128i lowestKept = _mm_set1_epi8(33);
@@ -115,7 +116,9 @@ public:
 #endif
     }
 
-    bool valid() const noexcept { return m_valid; }
+    bool valid() const noexcept {
+        return m_valid;
+    }
 
     // trimText(line.substr(position, width)) for a field within the first
     // 128 characters, width below 64.
@@ -239,9 +242,8 @@ DecodedLine decodeLine(std::string_view line, char decimalSeparator) noexcept {
     DecodedLine decoded;
     // A full line is trimmed through one map of its kept characters instead
     // of field by field.
-    const KeptCharacters kept = line.size() >= kTrelmLineWidth
-                                    ? KeptCharacters(line.data())
-                                    : KeptCharacters();
+    const KeptCharacters kept =
+        line.size() >= kTrelmLineWidth ? KeptCharacters(line.data()) : KeptCharacters();
     std::size_t position = 0;
     for (int i = 0; i < kTrelmFieldCount; ++i) {
         const int code = FieldWidths[static_cast<std::size_t>(i)];

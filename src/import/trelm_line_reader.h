@@ -87,7 +87,7 @@ private:
 
     int m_fd = -1;
     std::size_t m_keepLimit;
-    std::size_t m_rawKeepLimit;                // bytes kept before the conversion
+    std::size_t m_rawKeepLimit; // bytes kept before the conversion
     LineTextConverter* m_converter = nullptr;
     std::size_t m_blockSize;
     std::unique_ptr<char[]> m_buffer;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,7 +111,8 @@ void StagedTarget::discard() {
         return;
     ::unlink(m_writeName.c_str());
     const std::size_t slash = m_writeName.rfind('/');
-    const std::string name = slash == std::string::npos ? m_writeName : m_writeName.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? m_writeName : m_writeName.substr(slash + 1);
     removeFilesBeginningWith(directoryOf(m_writeName), "." + name + ".");
 }
 

@@ -66,7 +66,8 @@ bool CsvRowLayout::layOutCells(std::span<const CsvAppendValue> values) {
 // ---- CsvBulkAppend -------------------------------------------------------------------
 
 CsvBulkAppend::CsvBulkAppend(TCustomCsvDataSet& table, std::vector<TField*> fields)
-    : m_table(table), m_fields(std::move(fields)) {
+    : m_table(table)
+    , m_fields(std::move(fields)) {
     m_layout = layout();
     m_table.disableControls();
     m_suspended = true;
@@ -108,8 +109,7 @@ std::unique_ptr<CsvRowLayout> CsvBulkAppend::layout() const {
             return nullptr;
         }
     }
-    return std::unique_ptr<CsvRowLayout>(
-        new CsvRowLayout(std::move(*formatter), std::move(kinds)));
+    return std::unique_ptr<CsvRowLayout>(new CsvRowLayout(std::move(*formatter), std::move(kinds)));
 }
 
 void CsvBulkAppend::append(std::span<const CsvAppendValue> values,

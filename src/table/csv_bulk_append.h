@@ -57,9 +57,7 @@ struct CsvAppendValue {
     double number = 0;     // Number: the value
 
     static CsvAppendValue null() noexcept { return {}; }
-    static CsvAppendValue ofText(std::string_view value) noexcept {
-        return {Kind::Text, value, 0};
-    }
+    static CsvAppendValue ofText(std::string_view value) noexcept { return {Kind::Text, value, 0}; }
     static CsvAppendValue ofNumber(double value) noexcept { return {Kind::Number, {}, value}; }
 };
 
@@ -79,7 +77,8 @@ private:
     enum class CellKind : std::uint8_t { String, Integer, Float };
 
     CsvRowLayout(CsvRowFormatter formatter, std::vector<CellKind> kinds)
-        : m_formatter(std::move(formatter)), m_kinds(std::move(kinds)) {}
+        : m_formatter(std::move(formatter))
+        , m_kinds(std::move(kinds)) {}
 
     // The cells of the row in progress; false at the first one that needs
     // the general way.

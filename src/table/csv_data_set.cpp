@@ -343,8 +343,8 @@ void TCustomCsvDataSet::appendRowCells(std::span<const std::string_view> cellTex
     storeAppendedRow(std::move(row));
 }
 
-std::optional<CsvRowFormatter> TCustomCsvDataSet::rowFormatter(
-    std::span<TField* const> fields) const {
+std::optional<CsvRowFormatter>
+TCustomCsvDataSet::rowFormatter(std::span<TField* const> fields) const {
     if (!active())
         return std::nullopt;
     ensureHeaderRow();

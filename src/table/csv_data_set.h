@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/large_block.h"
 #include "db/data_set.h"
 #include "table/csv_error.h"
 #include "table/csv_record_buffer.h"
 #include "table/csv_row.h"
 #include "table/csv_row_formatter.h"
 #include "table/field_def_grammar.h"
-#include "base/large_block.h"
 #include "table/sort_order.h"
 
 #include <cstdint>

@@ -5,9 +5,8 @@
 // kAfterLast (-2). A bookmark is a row index: it names a position, so after a
 // sort, an insertion or a deletion it names whatever row stands there.
 
-#include "table/csv_data_set.h"
-
 #include "db/db_error.h"
+#include "table/csv_data_set.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -210,7 +209,8 @@ void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
     }
     m_changed = true;
     // The row behind the last deleted one has moved up by the deleted count.
-    m_currentRow = rowCount() == 0 ? kBeforeFirst : std::min(lastDeleted + 1 - deleted, rowCount() - 1);
+    m_currentRow =
+        rowCount() == 0 ? kBeforeFirst : std::min(lastDeleted + 1 - deleted, rowCount() - 1);
     // The framework re-reads the records around the cursor and tells the
     // attached controls once.
     resync();

@@ -41,7 +41,6 @@ constexpr std::string_view kDateTimeConversion =
     "SetFieldData Error - TimeT-to-DateTime conversion error";
 constexpr int kMaxValueSize = 2048;
 
-
 } // namespace
 
 // ---- Shared steps ---------------------------------------------------------------
@@ -160,10 +159,10 @@ void TCustomCsvDataSet::cellTextFor(const TField& field, const FieldValue* value
 }
 
 std::string_view TCustomCsvDataSet::stringCellText(const TField& field, const CsvColumn& column,
-                                                  std::string_view source, std::string& scratch) {
-    const StringCell cell = formatStringCell(source, stringCutSize(field, column),
-                                             column.position == 0, m_separator,
-                                             m_enquoteBackslash, scratch);
+                                                   std::string_view source, std::string& scratch) {
+    const StringCell cell =
+        formatStringCell(source, stringCutSize(field, column), column.position == 0, m_separator,
+                         m_enquoteBackslash, scratch);
     if (cell.setsBackslashMode && !m_enquoteBackslash)
         enterBackslashMode();
     return cell.text;

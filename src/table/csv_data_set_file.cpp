@@ -44,8 +44,8 @@ constexpr int kMinBackupCount = 10;
 constexpr std::string_view kBackslashModeLine = ">>EnquoteBackslash";
 
 [[noreturn]] void throwTooLong(std::string_view text) {
-    throw ECsvDataSetError("CSV string is too long: " +
-                           std::string(text.substr(0, kTooLongShownCharacters)) + "...");
+    throw ECsvDataSetError(
+        "CSV string is too long: " + std::string(text.substr(0, kTooLongShownCharacters)) + "...");
 }
 } // namespace
 

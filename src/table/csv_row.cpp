@@ -22,10 +22,7 @@ struct CsvRow::Header {
 
 static_assert(sizeof(CsvRow) <= 16, "a row is a pointer and two 32-bit numbers");
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 CsvRow::Header* CsvRow::header() const noexcept {
     return reinterpret_cast<Header*>(m_block);
@@ -160,7 +157,8 @@ void CsvRow::resetToNewRecord(std::string_view emptyRowText, int columnCount) {
     columnCount = std::clamp(columnCount, 0, kMaxColumns);
     const std::size_t needed = sizeof(Header) + sizeof(std::uint16_t) * columnCount +
                                static_cast<std::size_t>(newRecordCapacity(emptyRowText));
-    if (!m_block || inArena() || heapBytes() < needed || (columnCount == 0 && emptyRowText.empty())) {
+    if (!m_block || inArena() || heapBytes() < needed ||
+        (columnCount == 0 && emptyRowText.empty())) {
         *this = newRecord(emptyRowText, columnCount);
         return;
     }

@@ -128,8 +128,8 @@ public:
 private:
     struct Header;
     Header* header() const noexcept;
-    static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots,
-                        int capacity, CsvRowArena* arena = nullptr);
+    static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots, int capacity,
+                        CsvRowArena* arena = nullptr);
     // A copy in a block fitted to the line: from the arena when given,
     // else the heap.
     static CsvRow fittedCopy(const CsvRow& row, CsvRowArena* arena);

@@ -15,10 +15,10 @@
 // Chunk sizes grow geometrically from 64 KiB, so a small table stays small;
 // the large ones use huge pages (see large_block.h). Once the chunks are
 // large, the next one is mapped ahead and its pages are touched on another
-// thread (touchPagesInBackground) while the current one fills: the kernel's zeroing of fresh pages, which
-// on virtual machines costs as much as building the rows, then runs beside
-// the filling instead of inside it. At most one such chunk is prepared
-// (16 MiB); it is freed with the rest when unused.
+// thread (touchPagesInBackground) while the current one fills: the kernel's zeroing of fresh pages,
+// which on virtual machines costs as much as building the rows, then runs beside the filling
+// instead of inside it. At most one such chunk is prepared (16 MiB); it is freed with the rest when
+// unused.
 //
 // Not copyable; moving is not needed (the table owns one for its lifetime).
 class CsvRowArena {

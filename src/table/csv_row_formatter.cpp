@@ -84,10 +84,10 @@ StringCell formatStringCell(std::string_view value, int size, bool firstCell, ch
 CsvRowFormatter::Row CsvRowFormatter::Rows::operator[](std::size_t r) const noexcept {
     const std::size_t lineBegin = r == 0 ? 0 : m_lineEnds[r - 1];
     const std::size_t startsBegin = r == 0 ? 0 : m_startEnds[r - 1];
-    return {std::string_view(m_text).substr(lineBegin, m_lineEnds[r] - lineBegin),
-            std::span<const std::uint16_t>(m_starts).subspan(startsBegin,
-                                                             m_startEnds[r] - startsBegin),
-            static_cast<char>(m_modes[r] & 0xFF), (m_modes[r] & 0x100) != 0};
+    return {
+        std::string_view(m_text).substr(lineBegin, m_lineEnds[r] - lineBegin),
+        std::span<const std::uint16_t>(m_starts).subspan(startsBegin, m_startEnds[r] - startsBegin),
+        static_cast<char>(m_modes[r] & 0xFF), (m_modes[r] & 0x100) != 0};
 }
 
 void CsvRowFormatter::Rows::clear() noexcept {

@@ -1,7 +1,6 @@
 #include "table/field_def_grammar.h"
 
 #include "base/ascii_text.h"
-
 #include "table/csv_error.h"
 #include "table/csv_line.h"
 

@@ -1,9 +1,8 @@
 #include "table/sort_order.h"
 
 #include "base/ascii_text.h"
-
-#include "table/csv_error.h"
 #include "base/large_block.h"
+#include "table/csv_error.h"
 
 #include <algorithm>
 #include <charconv>
@@ -247,9 +246,8 @@ std::vector<SortListEntry> parseSortList(std::string_view fieldList, bool ascend
             name.remove_prefix(1);
         }
         const auto found =
-            std::find_if(columnNames.begin(), columnNames.end(), [&](const std::string& column) {
-                return equalsIgnoreCase(column, name);
-            });
+            std::find_if(columnNames.begin(), columnNames.end(),
+                         [&](const std::string& column) { return equalsIgnoreCase(column, name); });
         if (found == columnNames.end())
             throw ECsvDataSetError(
                 csvErrorText(fileName, std::string(csvmsg::kSortInvalidName) + std::string(name)));
@@ -406,10 +404,10 @@ void sortItemsByColumns(Key* keys, std::size_t count, std::span<const SortColumn
             return static_cast<const Key*>(pivot);
         },
         [keys, stride, cols, head, headDirection, caseInsensitive, rows](std::ptrdiff_t i,
-                                                                          const Key* p) {
+                                                                         const Key* p) {
             const Key* item = keys + i * stride;
-            int result = compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rows,
-                                     head.cellPosition);
+            int result =
+                compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rows, head.cellPosition);
             if (result != 0)
                 return headDirection * result;
             for (std::size_t c = 1; c < stride; ++c) {

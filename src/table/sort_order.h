@@ -3,8 +3,8 @@
 #include "table/csv_row.h"
 
 #include <cstddef>
-#include <optional>
 #include <future>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

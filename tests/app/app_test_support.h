@@ -5,15 +5,15 @@
 
 #include "app/error_report.h"
 #include "app/export_formats.h"
-#include "session/program_exporters.h"
 #include "app/file_dialogs.h"
 #include "app/file_opener.h"
 #include "app/main_window.h"
+#include "app/working_file_error_dialog.h"
 #include "export/automation/automation_registry.h"
 #include "export/office/builtin_servers.h"
-#include "app/working_file_error_dialog.h"
 #include "import/price_list_import.h"
 #include "price_list_generator.h"
+#include "session/program_exporters.h"
 
 #include <QApplication>
 #include <QLabel>

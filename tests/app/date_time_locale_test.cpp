@@ -3,8 +3,8 @@
 // same locale, and so the same "Date ..." line in a Word export.
 
 #include "app/locale_settings.h"
-#include "db/date_time_locale.h"
 #include "cli/number_locale.h"
+#include "db/date_time_locale.h"
 #include "export/automation/word_export.h"
 
 #include <QLocale>
@@ -97,13 +97,13 @@ TEST_P(BothModes, GiveTheSameSeparatorsPatternsAndDateLine) {
     EXPECT_EQ(windowLine, c.dateLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, BothModes,
-    testing::Values(LocaleCase{"C", "C", "C", '.', "Date 2026-12-14 15:49:10"},
-                    LocaleCase{"English", "en_US.UTF-8", "en_US", '.',
-                               "Date 12/14/2026 03:49:10 PM"},
-                    LocaleCase{"German", "de_DE.UTF-8", "de_DE", ',', "Date 14.12.2026 15:49:10"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locales, BothModes,
+                         testing::Values(LocaleCase{"C", "C", "C", '.', "Date 2026-12-14 15:49:10"},
+                                         LocaleCase{"English", "en_US.UTF-8", "en_US", '.',
+                                                    "Date 12/14/2026 03:49:10 PM"},
+                                         LocaleCase{"German", "de_DE.UTF-8", "de_DE", ',',
+                                                    "Date 14.12.2026 15:49:10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateTimeLocale, LocaleNotInstalledKeepsTheIsoDefaults) {
     FormatSettings settings;

@@ -178,7 +178,8 @@ TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed)
     exportTo(target, 4);
     ASSERT_EQ(reporter.messages.size(), 1u);
     // The message names the file and says what to do.
-    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + target, 0), 0u) << reporter.messages[0];
+    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + target, 0), 0u)
+        << reporter.messages[0];
     EXPECT_NE(reporter.messages[0].find("then export again"), std::string::npos);
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
@@ -193,7 +194,9 @@ TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
     std::ofstream(dir.path("out.html")) << "the previous export";
     exportTo(dir.path("out.html"), 3);
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].rfind("Cannot export to " + dir.path("out.html") + ": Write error.", 0), 0u)
+    EXPECT_EQ(reporter.messages[0].rfind(
+                  "Cannot export to " + dir.path("out.html") + ": Write error.", 0),
+              0u)
         << reporter.messages[0];
     EXPECT_EQ(readFile(dir.path("out.html")), "the previous export");
     EXPECT_TRUE(opener.opened.empty());

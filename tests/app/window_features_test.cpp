@@ -22,13 +22,15 @@ using namespace apptest;
 
 // One Trelm line: NUMMER, and BEZEICHNUNG in the file's own bytes padded
 // to its width by its `textChars` characters; GRUNDPREIS 19.99, UVP 24.99.
-std::string trelmLine(const std::string& number, const std::string& text,
-                      std::size_t textChars) {
+std::string trelmLine(const std::string& number, const std::string& text, std::size_t textChars) {
     std::string line = "1234567" + number;
     line.append(11 - number.size(), ' ');
     line += text;
     line.append(29 - textChars, ' ');
-    line += "0000000000000" "A07001211" "0001999" "0002499";
+    line += "0000000000000"
+            "A07001211"
+            "0001999"
+            "0002499";
     return line;
 }
 
@@ -52,8 +54,8 @@ protected:
         const std::string path = dir.path("five.txt");
         std::ofstream(path, std::ios::binary)
             << list({trelmLine("A1", "Hammer", 6), trelmLine("A2", "Zange", 5),
-                      trelmLine("A3", "Schl\xFCssel gro\xDF", 14), trelmLine("A4", "Vorschlaghammer", 15),
-                      trelmLine("A5", "Feile", 5)});
+                     trelmLine("A3", "Schl\xFCssel gro\xDF", 14),
+                     trelmLine("A4", "Vorschlaghammer", 15), trelmLine("A5", "Feile", 5)});
         TFORM_TRELMIMPORT& w = start({path});
         w.gridView().setCurrentIndex(w.gridModel().index(0, 0));
         return w;
@@ -85,7 +87,8 @@ TEST_F(FeaturesTest, FindMovesTheCurrentRowWrapsAndCounts) {
     type(QString::fromUtf8("SCHLÜSSEL GROß"));
     EXPECT_EQ(w.gridModel().currentRow(), 2);
     type(QStringLiteral("19,99"));
-    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match")) << "prices show with a point here";
+    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match"))
+        << "prices show with a point here";
     type(QStringLiteral("zange"));
     EXPECT_EQ(w.gridModel().currentRow(), 1);
     QTest::keyClick(bar().textEdit(), Qt::Key_X);
@@ -107,8 +110,10 @@ TEST_F(FeaturesTest, SelectAllMatchesThenCopyAndDelete) {
     ASSERT_NE(data, nullptr);
     const QStringList lines = data->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4); // titles, two rows, the empty rest behind the last CR LF
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("BBN\tNUMMER\tBEZEICHNUNG\t"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1234567\tA1\tHammer\t"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("BBN\tNUMMER\tBEZEICHNUNG\t")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1234567\tA1\tHammer\t")))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1234567\tA4\tVorschlaghammer\t")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("\t19.99\t24.99\t")));
     EXPECT_TRUE(data->hasHtml());
@@ -131,7 +136,8 @@ TEST_F(FeaturesTest, CopyWithoutSelectionTakesTheCurrentRowAndEscapesHtml) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text().count(QStringLiteral("\r\n")), 2);
-    EXPECT_TRUE(data->html().contains(QStringLiteral("<td>B&lt;1&gt;</td><td>Rohr 1&quot; &amp; Muffe</td>")))
+    EXPECT_TRUE(data->html().contains(
+        QStringLiteral("<td>B&lt;1&gt;</td><td>Rohr 1&quot; &amp; Muffe</td>")))
         << data->html().toStdString();
 }
 
@@ -150,7 +156,8 @@ TEST_F(FeaturesTest, DroppedFilesAreImportedInOrderAndAFolderIsReported) {
     const std::string a = dir.path("a.txt");
     const std::string b = dir.path("b.txt");
     std::ofstream(a, std::ios::binary) << list({trelmLine("A1", "Erste", 5)});
-    std::ofstream(b, std::ios::binary) << list({trelmLine("B1", "Zweite", 6), trelmLine("B2", "Dritte", 6)});
+    std::ofstream(b, std::ios::binary)
+        << list({trelmLine("B1", "Zweite", 6), trelmLine("B2", "Dritte", 6)});
     w.features().importFiles({b, dir.root().string(), a});
     ASSERT_EQ(w.data().rowCount(), 3);
     EXPECT_EQ(nummer(w.data(), 0), "B1");

@@ -25,27 +25,21 @@ TEST_P(DosByte, ConvertsToTheTablesCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, DosByte,
-    testing::Values(DosByteCase{"Ascii", 'A', 'A', 'A'}, DosByteCase{"Nul", 0, 0, 0},
-                    DosByteCase{"QuestionMarkItself", '?', '?', '?'},
-                    DosByteCase{"CCedilla", 0x80, 0xC7, 0xC7},
-                    DosByteCase{"UUmlaut", 0x81, 0xFC, 0xFC},
-                    DosByteCase{"EAcute", 0x82, 0xE9, 0xE9},
-                    DosByteCase{"AUmlaut", 0x84, 0xE4, 0xE4},
-                    DosByteCase{"AGrave", 0x85, 0xE0, 0xE0},
-                    DosByteCase{"EGrave", 0x8A, 0xE8, 0xE8},
-                    DosByteCase{"CapitalAUmlaut", 0x8E, 0xC4, 0xC4},
-                    DosByteCase{"OUmlaut", 0x94, 0xF6, 0xF6},
-                    DosByteCase{"CapitalOUmlaut", 0x99, 0xD6, 0xD6},
-                    DosByteCase{"CapitalUUmlaut", 0x9A, 0xDC, 0xDC},
-                    DosByteCase{"OSlashOrCent", 0x9B, 0xF8, 0xA2},
-                    DosByteCase{"PesetaLacking", 0x9E, 0xD7, '?'},
-                    DosByteCase{"FHook", 0x9F, 0x83, 0x83},
-                    DosByteCase{"BoxDrawingLacking", 0xB3, '?', '?'},
-                    DosByteCase{"CapitalAAcuteOrBox", 0xB5, 0xC1, '?'},
-                    DosByteCase{"SharpS", 0xE1, 0xDF, 0xDF},
-                    DosByteCase{"EpsilonLacking", 0xEE, 0xAF, '?'},
-                    DosByteCase{"SuperscriptNLacking", 0xFC, 0xB3, '?'},
-                    DosByteCase{"NoBreakSpace", 0xFF, 0xA0, 0xA0}),
+    testing::Values(
+        DosByteCase{"Ascii", 'A', 'A', 'A'}, DosByteCase{"Nul", 0, 0, 0},
+        DosByteCase{"QuestionMarkItself", '?', '?', '?'}, DosByteCase{"CCedilla", 0x80, 0xC7, 0xC7},
+        DosByteCase{"UUmlaut", 0x81, 0xFC, 0xFC}, DosByteCase{"EAcute", 0x82, 0xE9, 0xE9},
+        DosByteCase{"AUmlaut", 0x84, 0xE4, 0xE4}, DosByteCase{"AGrave", 0x85, 0xE0, 0xE0},
+        DosByteCase{"EGrave", 0x8A, 0xE8, 0xE8}, DosByteCase{"CapitalAUmlaut", 0x8E, 0xC4, 0xC4},
+        DosByteCase{"OUmlaut", 0x94, 0xF6, 0xF6}, DosByteCase{"CapitalOUmlaut", 0x99, 0xD6, 0xD6},
+        DosByteCase{"CapitalUUmlaut", 0x9A, 0xDC, 0xDC},
+        DosByteCase{"OSlashOrCent", 0x9B, 0xF8, 0xA2},
+        DosByteCase{"PesetaLacking", 0x9E, 0xD7, '?'}, DosByteCase{"FHook", 0x9F, 0x83, 0x83},
+        DosByteCase{"BoxDrawingLacking", 0xB3, '?', '?'},
+        DosByteCase{"CapitalAAcuteOrBox", 0xB5, 0xC1, '?'}, DosByteCase{"SharpS", 0xE1, 0xDF, 0xDF},
+        DosByteCase{"EpsilonLacking", 0xEE, 0xAF, '?'},
+        DosByteCase{"SuperscriptNLacking", 0xFC, 0xB3, '?'},
+        DosByteCase{"NoBreakSpace", 0xFF, 0xA0, 0xA0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each code page gives every byte its own character: a table row typed
@@ -65,11 +59,13 @@ TEST(DosCodePages, ConvertedBytesKeepTheirCharacter) {
     for (int byte = 0x80; byte < 0x100; ++byte) {
         if (!codepages::kDos850.missing[byte]) {
             EXPECT_EQ(windows1252::codePoint(codepages::kDos850.toWindows1252[byte]),
-                      codepages::kDos850High[byte - 0x80]) << byte;
+                      codepages::kDos850High[byte - 0x80])
+                << byte;
         }
         if (!codepages::kDos437.missing[byte]) {
             EXPECT_EQ(windows1252::codePoint(codepages::kDos437.toWindows1252[byte]),
-                      codepages::kDos437High[byte - 0x80]) << byte;
+                      codepages::kDos437High[byte - 0x80])
+                << byte;
         }
     }
 }
@@ -80,8 +76,8 @@ TEST(Windows1252Byte, OfCodePoints) {
     EXPECT_EQ(codepages::windows1252Byte(U'\u20AC'), 0x80); // euro sign
     EXPECT_EQ(codepages::windows1252Byte(U'\u0153'), 0x9C); // oe ligature
     EXPECT_EQ(codepages::windows1252Byte(U'?'), '?');
-    EXPECT_FALSE(codepages::windows1252Byte(U'\u03A9'));  // Greek omega
-    EXPECT_FALSE(codepages::windows1252Byte(U'\u0081'));  // a C1 control is no character of it
+    EXPECT_FALSE(codepages::windows1252Byte(U'\u03A9')); // Greek omega
+    EXPECT_FALSE(codepages::windows1252Byte(U'\u0081')); // a C1 control is no character of it
     EXPECT_FALSE(codepages::windows1252Byte(U'\U0001F600'));
 }
 
@@ -104,7 +100,7 @@ TEST(CodePageOption, AsciiCaseOnly) {
     const std::pair<const char*, std::optional<CodePage>> cases[] = {
         {"AUTO", CodePage::Automatic}, {"Auto", CodePage::Automatic}, {"Utf-8", CodePage::Utf8},
         {"uTf8", CodePage::Utf8},      {"\xC1UTO", std::nullopt},     {"auto ", std::nullopt},
-        {" 850", std::nullopt},        {"utf_8", std::nullopt},        {"UTF-", std::nullopt},
+        {" 850", std::nullopt},        {"utf_8", std::nullopt},       {"UTF-", std::nullopt},
     };
     for (const auto& [spelling, codePage] : cases)
         EXPECT_EQ(codePageFromOption(spelling), codePage) << spelling;

@@ -190,13 +190,13 @@ TEST_P(SafeFileWriterMode, CommittedFileGetsTheRightPermissions) {
     EXPECT_EQ(modeOf(target), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SafeFileWriterMode,
-    testing::Values(ModeCase{"ReplacedFileKeepsItsMode", 0640, 022, 0640},
-                    ModeCase{"ReplacedExecutableStaysExecutable", 0750, 022, 0750},
-                    ModeCase{"NewFileWithUmask022", 0, 022, 0644},
-                    ModeCase{"NewFileWithUmask027", 0, 027, 0640}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SafeFileWriterMode,
+                         testing::Values(ModeCase{"ReplacedFileKeepsItsMode", 0640, 022, 0640},
+                                         ModeCase{"ReplacedExecutableStaysExecutable", 0750, 022,
+                                                  0750},
+                                         ModeCase{"NewFileWithUmask022", 0, 022, 0644},
+                                         ModeCase{"NewFileWithUmask027", 0, 027, 0640}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- owner and group -----------------------------------------------------------
 
@@ -296,13 +296,13 @@ TEST_P(SafeFileWriterSync, ReplacingAFileSyncsTheNewOneBeforeTheRename) {
     EXPECT_EQ(readFile(target), "new rows");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SafeFileWriterSync,
-    testing::Values(SyncCase{"NewTargetWithoutSync", false, false, false},
-                    SyncCase{"NewTargetWithSync", false, true, true},
-                    SyncCase{"ExistingTargetWithoutSyncIsSyncedAnyway", true, false, true},
-                    SyncCase{"ExistingTargetWithSync", true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SafeFileWriterSync,
+                         testing::Values(SyncCase{"NewTargetWithoutSync", false, false, false},
+                                         SyncCase{"NewTargetWithSync", false, true, true},
+                                         SyncCase{"ExistingTargetWithoutSyncIsSyncedAnyway", true,
+                                                  false, true},
+                                         SyncCase{"ExistingTargetWithSync", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     TempDir dir;

@@ -21,26 +21,26 @@ TEST_P(Windows1252Byte, DecodesToCodePointUtf8AndUtf16) {
     EXPECT_EQ(windows1252::toUtf16(text), std::u16string(1, static_cast<char16_t>(c.codePoint)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, Windows1252Byte,
-    testing::Values(ByteCase{"Nul", 0x00, 0x0000, std::string(1, '\0')},
-                    ByteCase{"Ascii", 'A', U'A', "A"}, ByteCase{"Del", 0x7F, 0x007F, "\x7f"},
-                    ByteCase{"Euro", 0x80, 0x20AC, "\xe2\x82\xac"},
-                    ByteCase{"LowDoubleQuote", 0x84, 0x201E, "\xe2\x80\x9e"},
-                    ByteCase{"SCaron", 0x8A, 0x0160, "\xc5\xa0"},
-                    ByteCase{"EnDash", 0x96, 0x2013, "\xe2\x80\x93"},
-                    ByteCase{"TradeMark", 0x99, 0x2122, "\xe2\x84\xa2"},
-                    ByteCase{"YDiaeresis", 0x9F, 0x0178, "\xc5\xb8"},
-                    ByteCase{"Undefined81KeepsC1", 0x81, 0x0081, "\xc2\x81"},
-                    ByteCase{"Undefined8DKeepsC1", 0x8D, 0x008D, "\xc2\x8d"},
-                    ByteCase{"Undefined8FKeepsC1", 0x8F, 0x008F, "\xc2\x8f"},
-                    ByteCase{"Undefined90KeepsC1", 0x90, 0x0090, "\xc2\x90"},
-                    ByteCase{"Undefined9DKeepsC1", 0x9D, 0x009D, "\xc2\x9d"},
-                    ByteCase{"NoBreakSpace", 0xA0, 0x00A0, "\xc2\xa0"},
-                    ByteCase{"SharpS", 0xDF, 0x00DF, "\xc3\x9f"},
-                    ByteCase{"AUmlaut", 0xE4, 0x00E4, "\xc3\xa4"},
-                    ByteCase{"LastByte", 0xFF, 0x00FF, "\xc3\xbf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, Windows1252Byte,
+                         testing::Values(ByteCase{"Nul", 0x00, 0x0000, std::string(1, '\0')},
+                                         ByteCase{"Ascii", 'A', U'A', "A"},
+                                         ByteCase{"Del", 0x7F, 0x007F, "\x7f"},
+                                         ByteCase{"Euro", 0x80, 0x20AC, "\xe2\x82\xac"},
+                                         ByteCase{"LowDoubleQuote", 0x84, 0x201E, "\xe2\x80\x9e"},
+                                         ByteCase{"SCaron", 0x8A, 0x0160, "\xc5\xa0"},
+                                         ByteCase{"EnDash", 0x96, 0x2013, "\xe2\x80\x93"},
+                                         ByteCase{"TradeMark", 0x99, 0x2122, "\xe2\x84\xa2"},
+                                         ByteCase{"YDiaeresis", 0x9F, 0x0178, "\xc5\xb8"},
+                                         ByteCase{"Undefined81KeepsC1", 0x81, 0x0081, "\xc2\x81"},
+                                         ByteCase{"Undefined8DKeepsC1", 0x8D, 0x008D, "\xc2\x8d"},
+                                         ByteCase{"Undefined8FKeepsC1", 0x8F, 0x008F, "\xc2\x8f"},
+                                         ByteCase{"Undefined90KeepsC1", 0x90, 0x0090, "\xc2\x90"},
+                                         ByteCase{"Undefined9DKeepsC1", 0x9D, 0x009D, "\xc2\x9d"},
+                                         ByteCase{"NoBreakSpace", 0xA0, 0x00A0, "\xc2\xa0"},
+                                         ByteCase{"SharpS", 0xDF, 0x00DF, "\xc3\x9f"},
+                                         ByteCase{"AUmlaut", 0xE4, 0x00E4, "\xc3\xa4"},
+                                         ByteCase{"LastByte", 0xFF, 0x00FF, "\xc3\xbf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Windows1252Text, WholeTextKeepsOrder) {
     const std::string text = "Gr\xFC\xDF"
@@ -74,9 +74,9 @@ TEST(Windows1252Encode, EveryByteRoundTrips) {
 }
 
 TEST(Windows1252Encode, CharacterOutsideTheCodePageBecomesTheReplacement) {
-    EXPECT_EQ(windows1252::fromUtf16(u'\u20AD', '?'), '?');     // next to the euro sign
-    EXPECT_EQ(windows1252::fromUtf16(u'\u0100', '#'), '#');     // just past Latin-1
-    EXPECT_EQ(windows1252::fromUtf16(u'\u20AC', '?'), '\x80');  // the euro sign itself
+    EXPECT_EQ(windows1252::fromUtf16(u'\u20AD', '?'), '?');    // next to the euro sign
+    EXPECT_EQ(windows1252::fromUtf16(u'\u0100', '#'), '#');    // just past Latin-1
+    EXPECT_EQ(windows1252::fromUtf16(u'\u20AC', '?'), '\x80'); // the euro sign itself
 }
 
 } // namespace

@@ -60,14 +60,12 @@ TEST_P(BatchModeFullDisk, PrintsExactlyOneLineWithTheReasonAndKeepsTheOldFile) {
     EXPECT_EQ(readFile(file(GetParam().target)), "old export");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, BatchModeFullDisk,
-                         testing::Values(FullDiskCase{"Csv", "out.csv", true},
-                                         FullDiskCase{"Html", "out.htm", true},
-                                         FullDiskCase{"Xml", "out.xml", true},
-                                         FullDiskCase{"Xlsx", "out.xlsx", true},
-                                         FullDiskCase{"Xls", "out.xls", true},
-                                         FullDiskCase{"Docx", "out.docx", false},
-                                         FullDiskCase{"Doc", "out.doc", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, BatchModeFullDisk,
+    testing::Values(FullDiskCase{"Csv", "out.csv", true}, FullDiskCase{"Html", "out.htm", true},
+                    FullDiskCase{"Xml", "out.xml", true}, FullDiskCase{"Xlsx", "out.xlsx", true},
+                    FullDiskCase{"Xls", "out.xls", true}, FullDiskCase{"Docx", "out.docx", false},
+                    FullDiskCase{"Doc", "out.doc", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

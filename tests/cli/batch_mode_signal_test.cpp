@@ -100,15 +100,16 @@ TEST_P(BatchModeSignal, LeavesTheOldTargetAndNoStandIn) {
     EXPECT_EQ(allFiles(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, BatchModeSignal,
-    testing::Values(SignalCase{"CsvInterrupted", SIGINT, "out.csv"},
-                    SignalCase{"CsvTerminated", SIGTERM, "out.csv"},
-                    SignalCase{"CsvHungUp", SIGHUP, "out.csv"},
-                    SignalCase{"DocxTerminated", SIGTERM, "out.docx"},
-                    SignalCase{"RtfInterrupted", SIGINT, "out.doc"},
-                    SignalCase{"XlsxHungUp", SIGHUP, "out.xlsx"}),
-    [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, BatchModeSignal,
+                         testing::Values(SignalCase{"CsvInterrupted", SIGINT, "out.csv"},
+                                         SignalCase{"CsvTerminated", SIGTERM, "out.csv"},
+                                         SignalCase{"CsvHungUp", SIGHUP, "out.csv"},
+                                         SignalCase{"DocxTerminated", SIGTERM, "out.docx"},
+                                         SignalCase{"RtfInterrupted", SIGINT, "out.doc"},
+                                         SignalCase{"XlsxHungUp", SIGHUP, "out.xlsx"}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return info.param.name;
+                         });
 
 // A run killed outright cannot clean up; the next export into the folder
 // removes what it left.

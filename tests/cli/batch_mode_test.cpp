@@ -202,7 +202,10 @@ TEST_F(BatchMode, WordDateLineFollowsTheLocale) {
         ASSERT_EQ(out.size(), 25u) << out;
         EXPECT_EQ(out.substr(0, 5), "Date ");
         for (std::size_t i = 5; i < 24; ++i) {
-            const char want = (i == 7 || i == 10) ? '.' : i == 15 ? ' ' : (i == 18 || i == 21) ? ':' : 'd';
+            const char want = (i == 7 || i == 10)    ? '.'
+                              : i == 15              ? ' '
+                              : (i == 18 || i == 21) ? ':'
+                                                     : 'd';
             if (want == 'd')
                 EXPECT_TRUE(out[i] >= '0' && out[i] <= '9') << out;
             else
@@ -279,13 +282,17 @@ TEST_F(BatchMode, ProgressGoesToATerminalOnly) {
 // A list from a DOS system: recognised by itself, or read in the code page
 // that --codepage names.
 TEST_F(BatchMode, CodePageIsRecognisedOrTakenFromTheOption) {
-    writeFile(file("dos.txt"), priceList({{"D1", "Gr\x94\xE1" "e Schl\x81ssel", 100, 200}}));
+    writeFile(file("dos.txt"), priceList({{"D1",
+                                           "Gr\x94\xE1"
+                                           "e Schl\x81ssel",
+                                           100, 200}}));
     struct Case {
         std::vector<std::string> option;
         std::string description;
     };
-    for (const Case& c : {Case{{}, "Größe Schlüssel"}, Case{{"--codepage", "850"}, "Größe Schlüssel"},
-                          Case{{"--codepage=UTF-8"}, "Gr??e Schl?ssel"}}) {
+    for (const Case& c :
+         {Case{{}, "Größe Schlüssel"}, Case{{"--codepage", "850"}, "Größe Schlüssel"},
+          Case{{"--codepage=UTF-8"}, "Gr??e Schl?ssel"}}) {
         std::vector<std::string> arguments = {"--export", "out.csv"};
         arguments.insert(arguments.end(), c.option.begin(), c.option.end());
         arguments.push_back("dos.txt");

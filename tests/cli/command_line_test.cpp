@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"UnknownCodePage",
                      {"--export", "o.csv", "--codepage", "latin9"},
                      "unknown code page 'latin9'"},
-        RejectedCase{"CodePageWithoutExport", {"--codepage", "850"}, "option --codepage needs --export"},
+        RejectedCase{
+            "CodePageWithoutExport", {"--codepage", "850"}, "option --codepage needs --export"},
         RejectedCase{"UnknownLongOptionWithValue", {"--bogus=1"}, "unrecognized option '--bogus'"},
         RejectedCase{"ExportWithoutValue", {"a.txt", "--export"}, "option --export needs a value"},
         RejectedCase{"ExportWithEmptyName", {"--export="}, "option --export needs a file name"},
@@ -194,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
 
 TEST(CodePageOption, ExportTakesEveryCodePage) {
-    const std::vector<std::pair<std::string, CodePage>> cases = {
-        {"auto", CodePage::Automatic}, {"1252", CodePage::Windows1252}, {"850", CodePage::Dos850},
-        {"437", CodePage::Dos437},     {"utf-8", CodePage::Utf8}};
+    const std::vector<std::pair<std::string, CodePage>> cases = {{"auto", CodePage::Automatic},
+                                                                 {"1252", CodePage::Windows1252},
+                                                                 {"850", CodePage::Dos850},
+                                                                 {"437", CodePage::Dos437},
+                                                                 {"utf-8", CodePage::Utf8}};
     for (const auto& [value, codePage] : cases) {
         const CommandLine line = parseCommandLine(Args{"--export", "o.csv", "--codepage", value});
         EXPECT_EQ(line.codePage, codePage) << value;

@@ -471,7 +471,7 @@ TEST_F(DataSetTest, FailingOpenLeavesTheDataSetClosedAndUnbound) {
     ds.setAfterOpen([&](TDataSet&) { ++afterOpen; });
     expectError<EDatabaseError>([&] { ds.open(); }, "Cannot open file fake.csv");
     EXPECT_FALSE(ds.active());
-    EXPECT_EQ(ds.fieldCount(), 0);   // the default fields were freed again
+    EXPECT_EQ(ds.fieldCount(), 0); // the default fields were freed again
     EXPECT_EQ(afterOpen, 0);
     ds.failOpen = false;
     ds.open();

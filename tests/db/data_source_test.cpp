@@ -121,8 +121,8 @@ TEST_F(DataSourceTest, DisabledControlsHearNothingAndOneChangeAtTheEnd) {
 
 struct GuardCase {
     const char* name;
-    bool throws;        // an exception leaves the guarded scope
-    bool enableEarly;   // enable() is called inside the scope
+    bool throws;      // an exception leaves the guarded scope
+    bool enableEarly; // enable() is called inside the scope
 };
 
 class ControlsDisabledGuard : public DataSourceTest,

@@ -44,8 +44,8 @@ public:
     bool readOnly = false;
     bool failClose = false; // internalClose raises, like a save that fails
     bool failPost = false;
-    bool failOpen = false;   // internalOpen raises after binding the fields
-    int failDeletes = 0; // number of deletes that raise before one succeeds
+    bool failOpen = false; // internalOpen raises after binding the fields
+    int failDeletes = 0;   // number of deletes that raise before one succeeds
     int postCount = 0;
 
     bool bookmarkValid(const TBookmark& bookmark) const override {

@@ -356,9 +356,9 @@ TEST_P(ExportFrameworkTest, FileThatCannotBeCreatedRaisesAtSaveAndLeavesNothing)
         exporter->run();
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file " + file("missing-folder/out.csv") +
-                      ": No such file or directory");
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " +
+                                                 file("missing-folder/out.csv") +
+                                                 ": No such file or directory");
     }
     // The rows were walked before the save failed.
     EXPECT_EQ(reports.size(), 5u);
@@ -368,8 +368,7 @@ TEST_P(ExportFrameworkTest, FileThatCannotBeCreatedRaisesAtSaveAndLeavesNothing)
 
 // A write that the device refuses (a full disk) does not disturb the walk; it
 // leaves run() when the output is saved.
-TEST_P(ExportFrameworkTest, WriteErrorSurfacesWhenSaving)
-{
+TEST_P(ExportFrameworkTest, WriteErrorSurfacesWhenSaving) {
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full is not writable here";
     appendThreeRows();
@@ -395,7 +394,8 @@ TEST_P(ExportFrameworkTest, TargetThatIsADirectoryIsLeftAsItWas) {
         exporter->run();
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file " + file("out.csv") + ": Is a directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file " + file("out.csv") + ": Is a directory");
     }
     EXPECT_TRUE(fs::is_directory(file("out.csv")));
     EXPECT_EQ(filesInDir(), (std::vector<std::string>{"out.csv"}));

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Color, SystemColorsResolveToClassicValues)
-{
+TEST(Color, SystemColorsResolveToClassicValues) {
     struct Case {
         TColor color;
         TColor rgb;
@@ -17,22 +16,20 @@ TEST(Color, SystemColorsResolveToClassicValues)
         {Colors::clWindow, rgbColor(0xFF, 0xFF, 0xFF)},
         {Colors::clWindowText, rgbColor(0, 0, 0)},
         {PriceListAlternateRowColor, rgbColor(155, 222, 255)},
-        {0xFF123456u & 0x7FFFFFFFu, 0x123456u},   // top byte of an RGB value is dropped
-        {Colors::SystemColorFlag | 200, Colors::clBlack},   // unknown index
+        {0xFF123456u & 0x7FFFFFFFu, 0x123456u},           // top byte of an RGB value is dropped
+        {Colors::SystemColorFlag | 200, Colors::clBlack}, // unknown index
     };
     for (const Case& c : cases)
         EXPECT_EQ(colorToRgb(c.color), c.rgb) << std::hex << c.color;
 }
 
-TEST(Font, PixelHeightsConvertToPoints)
-{
+TEST(Font, PixelHeightsConvertToPoints) {
     EXPECT_EQ(TFont::pointsFromPixels(16), 12);
     EXPECT_EQ(TFont::pointsFromPixels(11), 8);
     EXPECT_EQ(TFont::pointsFromPixels(13), 10);
 }
 
-TEST(Font, SubstitutionTableIgnoresCaseAndKeepsOtherNames)
-{
+TEST(Font, SubstitutionTableIgnoresCaseAndKeepsOtherNames) {
     EXPECT_EQ(resolveFontName("MS Shell Dlg 2"), "Tahoma");
     EXPECT_EQ(resolveFontName("ms shell dlg"), "Microsoft Sans Serif");
     EXPECT_EQ(resolveFontName("Tahoma"), "Tahoma");
@@ -43,19 +40,17 @@ namespace {
 struct Watcher : TComponent {
     using TComponent::TComponent;
     TComponent* removed = nullptr;
-    void notification(TComponent* c, TOperation op) override
-    {
+    void notification(TComponent* c, TOperation op) override {
         if (op == TOperation::opRemove)
             removed = c;
     }
 };
 } // namespace
 
-TEST(Component, RemovalIsToldToSiblingsOfTheSameOwner)
-{
+TEST(Component, RemovalIsToldToSiblingsOfTheSameOwner) {
     TComponent owner;
     Watcher watcher(&owner);
-    Watcher stranger;   // another owner: never told
+    Watcher stranger; // another owner: never told
     {
         TDBGrid grid(&owner);
         EXPECT_EQ(owner.components().size(), 2u);
@@ -65,8 +60,7 @@ TEST(Component, RemovalIsToldToSiblingsOfTheSameOwner)
     EXPECT_EQ(owner.components().size(), 1u);
 }
 
-TEST(Grid, ColumnsWithoutFieldTakeGridValuesAndTheirFieldName)
-{
+TEST(Grid, ColumnsWithoutFieldTakeGridValuesAndTheirFieldName) {
     TDBGrid grid;
     TFont font = TFont::fromPixels("Tahoma", 16);
     grid.setFont(font);
@@ -86,8 +80,7 @@ TEST(Grid, ColumnsWithoutFieldTakeGridValuesAndTheirFieldName)
     EXPECT_EQ(column.titleCaption(), "NUMMER");
 }
 
-TEST(Grid, PriceListGridHasPricesAfterTheDescription)
-{
+TEST(Grid, PriceListGridHasPricesAfterTheDescription) {
     TDBGrid grid;
     setupPriceListGrid(grid);
     ASSERT_EQ(grid.columnCount(), 13);
@@ -101,8 +94,7 @@ TEST(Grid, PriceListGridHasPricesAfterTheDescription)
     EXPECT_EQ(grid.visibleColumnCount(), 13);
 }
 
-TEST(Grid, MoveColumnKeepsEveryColumnOnce)
-{
+TEST(Grid, MoveColumnKeepsEveryColumnOnce) {
     TDBGrid grid;
     setupPriceListGrid(grid);
     grid.moveColumn(0, 12);
@@ -110,6 +102,6 @@ TEST(Grid, MoveColumnKeepsEveryColumnOnce)
     EXPECT_EQ(grid.column(0).fieldName(), "NUMMER");
     EXPECT_EQ(grid.column(12).index(), 12);
     EXPECT_EQ(grid.columnByFieldName("bbn"), &grid.column(12));
-    grid.moveColumn(12, 99);   // out of range: ignored
+    grid.moveColumn(12, 99); // out of range: ignored
     EXPECT_EQ(grid.column(12).fieldName(), "BBN");
 }

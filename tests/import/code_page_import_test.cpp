@@ -28,12 +28,13 @@ public:
 // `characters` is how many characters those bytes are in their code page,
 // so that the fields behind it stand at their fixed character positions.
 std::string lineAround(const std::string& description, std::size_t characters) {
-    std::string line = "1234567" "ART-0000001";
+    std::string line = "1234567"
+                       "ART-0000001";
     line += description;
     line.append(29 - characters, ' ');
-    line += "4001234567890";       // EAN, columns 48-60
-    line += "A07001211";           // INFO .. MWST
-    line += "00019990002499";      // GRUNDPREIS, UVP
+    line += "4001234567890";  // EAN, columns 48-60
+    line += "A07001211";      // INFO .. MWST
+    line += "00019990002499"; // GRUNDPREIS, UVP
     line += "filler";
     line.append(27, ' ');
     line += "zusatz      ";
@@ -50,8 +51,10 @@ struct FixtureCase {
     std::string expected;
 };
 
-const std::string kGerman1252 = "Schl\xFCssel Gr\xF6\xDF" "e Ma\xDF";
-const std::string kFrench1252 = "Cr\xE8me br\xFBl\xE9" "e \xE0 c\xF4t\xE9";
+const std::string kGerman1252 = "Schl\xFCssel Gr\xF6\xDF"
+                                "e Ma\xDF";
+const std::string kFrench1252 = "Cr\xE8me br\xFBl\xE9"
+                                "e \xE0 c\xF4t\xE9";
 
 class RecognisedFixture : public testing::TestWithParam<FixtureCase> {
 protected:
@@ -64,11 +67,11 @@ TEST_P(RecognisedFixture, ImportsIntoWindows1252WithFieldsInPlace) {
     for (int i = 0; i < 3; ++i)
         file += lineAround(c.description, c.characters) + "\r\n";
     FieldSink sink;
-    const ImportResult statistics =
-        importPriceList(m_dir.write("list.txt", file), sink, nullptr);
+    const ImportResult statistics = importPriceList(m_dir.write("list.txt", file), sink, nullptr);
     EXPECT_EQ(statistics.codePage, c.recognised);
     // Each '?' of the expected text is a character the table lacks.
-    const auto lacking = static_cast<std::uint64_t>(std::count(c.expected.begin(), c.expected.end(), '?'));
+    const auto lacking =
+        static_cast<std::uint64_t>(std::count(c.expected.begin(), c.expected.end(), '?'));
     EXPECT_EQ(statistics.charactersReplaced, 3 * lacking);
     ASSERT_EQ(sink.descriptions.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -78,27 +81,39 @@ TEST_P(RecognisedFixture, ImportsIntoWindows1252WithFieldsInPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, RecognisedFixture,
-    testing::Values(
-        FixtureCase{"GermanWindows1252", kGerman1252, 19, CodePage::Windows1252, kGerman1252},
-        FixtureCase{"GermanDos850", "Schl\x81ssel Gr\x94\xE1" "e Ma\xE1", 19, CodePage::Dos850,
-                    kGerman1252},
-        FixtureCase{"GermanUtf8", "Schl\xC3\xBCssel Gr\xC3\xB6\xC3\x9F" "e Ma\xC3\x9F", 19,
-                    CodePage::Utf8, kGerman1252},
-        FixtureCase{"FrenchWindows1252", kFrench1252, 19, CodePage::Windows1252, kFrench1252},
-        FixtureCase{"FrenchDos850", "Cr\x8Ame br\x96l\x82" "e \x85 c\x93t\x82", 19,
-                    CodePage::Dos850, kFrench1252},
-        FixtureCase{"FrenchUtf8",
-                    "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xC3\xA0 c\xC3\xB4t\xC3\xA9", 19,
-                    CodePage::Utf8, kFrench1252},
-        // 0xFC is superscript n in 437 (Windows-1252 lacks it) and
-        // superscript three in 850; the 437-only byte decides.
-        FixtureCase{"Dos437ByItsOwnLetters", "M\x81ller Fl\x84" "che 2\xEE", 16, CodePage::Dos437,
-                    "M\xFCller Fl\xE4" "che 2?"},
-        FixtureCase{"PlainAsciiUnchanged", "Schluessel Groesse", 18, CodePage::Windows1252,
-                    "Schluessel Groesse"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RecognisedFixture,
+                         testing::Values(FixtureCase{"GermanWindows1252", kGerman1252, 19,
+                                                     CodePage::Windows1252, kGerman1252},
+                                         FixtureCase{"GermanDos850",
+                                                     "Schl\x81ssel Gr\x94\xE1"
+                                                     "e Ma\xE1",
+                                                     19, CodePage::Dos850, kGerman1252},
+                                         FixtureCase{"GermanUtf8",
+                                                     "Schl\xC3\xBCssel Gr\xC3\xB6\xC3\x9F"
+                                                     "e Ma\xC3\x9F",
+                                                     19, CodePage::Utf8, kGerman1252},
+                                         FixtureCase{"FrenchWindows1252", kFrench1252, 19,
+                                                     CodePage::Windows1252, kFrench1252},
+                                         FixtureCase{"FrenchDos850",
+                                                     "Cr\x8Ame br\x96l\x82"
+                                                     "e \x85 c\x93t\x82",
+                                                     19, CodePage::Dos850, kFrench1252},
+                                         FixtureCase{"FrenchUtf8",
+                                                     "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+                                                     "e \xC3\xA0 c\xC3\xB4t\xC3\xA9",
+                                                     19, CodePage::Utf8, kFrench1252},
+                                         // 0xFC is superscript n in 437 (Windows-1252 lacks it) and
+                                         // superscript three in 850; the 437-only byte decides.
+                                         FixtureCase{"Dos437ByItsOwnLetters",
+                                                     "M\x81ller Fl\x84"
+                                                     "che 2\xEE",
+                                                     16, CodePage::Dos437,
+                                                     "M\xFCller Fl\xE4"
+                                                     "che 2?"},
+                                         FixtureCase{"PlainAsciiUnchanged", "Schluessel Groesse",
+                                                     18, CodePage::Windows1252,
+                                                     "Schluessel Groesse"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The 437 case above replaces one character: the count shows it.
 TEST(CodePageImport, CountsCharactersTheTableLacks) {
@@ -123,8 +138,8 @@ TEST(CodePageImport, OverrideWins) {
     const std::string path = dir.write("list.txt", lineAround(dos, 9) + "\r\n");
     for (const auto& [codePage, expected] :
          std::vector<std::pair<CodePage, std::string>>{{CodePage::Windows1252, dos},
-                                                        {CodePage::Dos850, "Schl\xFCssel"},
-                                                        {CodePage::Utf8, "Schl?ssel"}}) {
+                                                       {CodePage::Dos850, "Schl\xFCssel"},
+                                                       {CodePage::Utf8, "Schl?ssel"}}) {
         FieldSink sink;
         ImportOptions options;
         options.codePage = codePage;
@@ -152,7 +167,10 @@ TEST(CodePageImport, RecognisesLateFirstUmlautAcrossSmallBlocks) {
     std::string file;
     for (int i = 0; i < 200; ++i)
         file += lineAround("Plain article", 13) + "\r\n";
-    file += lineAround("Stra\xC3\x9F" "e", 6) + "\r\n";
+    file += lineAround("Stra\xC3\x9F"
+                       "e",
+                       6) +
+            "\r\n";
     FieldSink sink;
     ImportOptions options;
     options.blockSize = 97; // lines span blocks
@@ -160,7 +178,8 @@ TEST(CodePageImport, RecognisesLateFirstUmlautAcrossSmallBlocks) {
         importPriceList(dir.write("list.txt", file), sink, nullptr, options);
     EXPECT_EQ(statistics.codePage, CodePage::Utf8);
     ASSERT_EQ(sink.descriptions.size(), 201u);
-    EXPECT_EQ(sink.descriptions[200], "Stra\xDF" "e");
+    EXPECT_EQ(sink.descriptions[200], "Stra\xDF"
+                                      "e");
     EXPECT_EQ(sink.eans[200], "4001234567890");
 }
 
@@ -168,8 +187,7 @@ TEST(CodePageImport, Utf8ByteOrderMarkIsDropped) {
     TempDir dir;
     FieldSink sink;
     const std::string file = "\xEF\xBB\xBF" + lineAround("K\xC3\xA4se", 4) + "\r\n";
-    const ImportResult statistics =
-        importPriceList(dir.write("list.txt", file), sink, nullptr);
+    const ImportResult statistics = importPriceList(dir.write("list.txt", file), sink, nullptr);
     EXPECT_EQ(statistics.codePage, CodePage::Utf8);
     ASSERT_EQ(sink.descriptions.size(), 1u);
     EXPECT_EQ(sink.descriptions[0], "K\xE4se");
@@ -190,20 +208,20 @@ TEST_P(Recognition, Verdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, Recognition,
-    testing::Values(
-        EvidenceCase{"Empty", "", CodePage::Automatic},
-        EvidenceCase{"Ascii", "Schluessel 12,50", CodePage::Automatic},
-        EvidenceCase{"Utf8Umlaut", "K\xC3\xA4se", CodePage::Utf8},
-        EvidenceCase{"Utf8EuroSign", "5 \xE2\x82\xAC", CodePage::Utf8},
-        // A sequence cut by the end of the sample is no evidence against it.
-        EvidenceCase{"Utf8CutAtEnd", "K\xC3\xA4se \xE2\x82", CodePage::Utf8},
-        EvidenceCase{"Utf8OverlongIsNot", "\xC0\xAF\xC0\xAF", CodePage::Windows1252},
-        EvidenceCase{"Windows1252Umlauts", "K\xE4se S\xFC\xDF", CodePage::Windows1252},
-        EvidenceCase{"DosUmlauts", "K\x84se S\x81\xE1", CodePage::Dos850},
-        EvidenceCase{"DosFrench", "caf\x82 cr\x8Ame", CodePage::Dos850},
-        EvidenceCase{"Dos850Capitals", "\x8E\x99\x9A \xB5", CodePage::Dos850},
-        EvidenceCase{"Dos437Epsilon", "\x81\x84 \xEE", CodePage::Dos437},
-        EvidenceCase{"MoreWindowsThanDos", "\xE4\xF6\xFC\xE4 \x84", CodePage::Windows1252}),
+    testing::Values(EvidenceCase{"Empty", "", CodePage::Automatic},
+                    EvidenceCase{"Ascii", "Schluessel 12,50", CodePage::Automatic},
+                    EvidenceCase{"Utf8Umlaut", "K\xC3\xA4se", CodePage::Utf8},
+                    EvidenceCase{"Utf8EuroSign", "5 \xE2\x82\xAC", CodePage::Utf8},
+                    // A sequence cut by the end of the sample is no evidence against it.
+                    EvidenceCase{"Utf8CutAtEnd", "K\xC3\xA4se \xE2\x82", CodePage::Utf8},
+                    EvidenceCase{"Utf8OverlongIsNot", "\xC0\xAF\xC0\xAF", CodePage::Windows1252},
+                    EvidenceCase{"Windows1252Umlauts", "K\xE4se S\xFC\xDF", CodePage::Windows1252},
+                    EvidenceCase{"DosUmlauts", "K\x84se S\x81\xE1", CodePage::Dos850},
+                    EvidenceCase{"DosFrench", "caf\x82 cr\x8Ame", CodePage::Dos850},
+                    EvidenceCase{"Dos850Capitals", "\x8E\x99\x9A \xB5", CodePage::Dos850},
+                    EvidenceCase{"Dos437Epsilon", "\x81\x84 \xEE", CodePage::Dos437},
+                    EvidenceCase{"MoreWindowsThanDos", "\xE4\xF6\xFC\xE4 \x84",
+                                 CodePage::Windows1252}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HighBytes, FoundAtEveryPosition) {
@@ -223,7 +241,10 @@ TEST(LineTextConverter, CutsUtf8ByCharacters) {
     EXPECT_EQ(converter.convert("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84\xC3\x96", "", 4),
               "\xE4\xF6\xFC\xC4");
     // A stray byte is one unknown character.
-    EXPECT_EQ(converter.convert("a\xFF" "b", "", 128), "a?b");
+    EXPECT_EQ(converter.convert("a\xFF"
+                                "b",
+                                "", 128),
+              "a?b");
     EXPECT_EQ(converter.replaced(), 1u);
     LineTextConverter dos(CodePage::Dos850);
     EXPECT_EQ(dos.rawKeepLimit(128), 128u);

@@ -3,8 +3,8 @@
 #include "import_test_support.h"
 #include "price_list_generator.h"
 
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -34,8 +34,7 @@ public:
         : m_log(log) {}
 
     void beginFile() override { m_log.add("begin"); }
-    void addLine(std::string_view line, const DecodedLine& fields,
-                 const PreparedLine*) override {
+    void addLine(std::string_view line, const DecodedLine& fields, const PreparedLine*) override {
         if (line == m_failOn)
             throw ELineRejected("duplicate key");
         m_log.add("line " + std::string(fields.fields[1].text));

@@ -1,19 +1,17 @@
 // The import into the real price-list table: the direct append path must
 // store exactly the rows that appending and setting every field through its
 // field object would store.
+#include "db/data_source.h"
 #include "import/in_out_error.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "import/trelm_line_decoder.h"
 #include "import_test_support.h"
 #include "price_list_generator.h"
-
-#include "db/data_source.h"
 #include "table/csv_data_set.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -22,8 +20,7 @@
 
 namespace {
 
-std::unique_ptr<TCsvDataSet> openPriceListTable(const TempDir& dir)
-{
+std::unique_ptr<TCsvDataSet> openPriceListTable(const TempDir& dir) {
     auto table = std::make_unique<TCsvDataSet>();
     setupPriceListTable(*table);
     table->setFileName((dir.path() / "TD.csv").string());
@@ -35,8 +32,7 @@ std::unique_ptr<TCsvDataSet> openPriceListTable(const TempDir& dir)
 
 // Appends `line` the slow way: append, set each of the 13 fields through its
 // field object (errors discarded per field), post.
-void appendThroughFields(TCsvDataSet& table, const std::string& line)
-{
+void appendThroughFields(TCsvDataSet& table, const std::string& line) {
     const DecodedLine decoded = decodeLine(line, '.');
     table.append();
     for (int i = 0; i < kTrelmFieldCount; ++i) {
@@ -54,16 +50,14 @@ void appendThroughFields(TCsvDataSet& table, const std::string& line)
     table.post();
 }
 
-std::string line128(std::string text)
-{
+std::string line128(std::string text) {
     text.resize(128, ' ');
     return text;
 }
 
 } // namespace
 
-TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
-{
+TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath) {
     TempDir dir;
     PriceListGenerator generator(7, true);
     std::string file;
@@ -110,16 +104,15 @@ TEST(TableImport, DirectPathStoresTheRowsOfTheFieldByFieldPath)
     EXPECT_EQ(direct->recNo(), direct->rowCount() - 1);
 }
 
-TEST(TableImport, OneLineGivesTheTableItsCellTexts)
-{
+TEST(TableImport, OneLineGivesTheTableItsCellTexts) {
     TempDir dir;
     // BBN, NUMMER, BEZEICHNUNG (with a comma), EAN of zeros, INFO,
     // WARENGRUPPE " 7", VERPACKUNGSEINHEIT "0100", RABATTGRUPPE "A" (no
     // integer), MWST "1", GRUNDPREIS 0001999, UVP "  -0500", LEER, ZUSATZ.
-    const std::string line = line128(std::string("A12    ") + "4711       " +
-                                     "Schraube M4x20, verzinkt     " + "0000000000000" + "X" +
-                                     " 7" + "0100" + "A" + "1" + "0001999" + "  -0500" +
-                                     std::string(33, ' ') + "extra       ");
+    const std::string line =
+        line128(std::string("A12    ") + "4711       " + "Schraube M4x20, verzinkt     " +
+                "0000000000000" + "X" + " 7" + "0100" + "A" + "1" + "0001999" + "  -0500" +
+                std::string(33, ' ') + "extra       ");
     const std::string path = dir.write("one.txt", line + "\r\n");
     auto table = openPriceListTable(dir);
     importFile(*table, path, nullptr, '.');
@@ -128,8 +121,7 @@ TEST(TableImport, OneLineGivesTheTableItsCellTexts)
               "A12,4711,\"Schraube M4x20, verzinkt\",,X,7,100,,1,19.99,-5,,extra");
 }
 
-TEST(TableImport, ControlsRefreshOnceAndTheLastRowIsCurrent)
-{
+TEST(TableImport, ControlsRefreshOnceAndTheLastRowIsCurrent) {
     TempDir dir;
     const std::string path =
         dir.write("three.txt", line128("A") + "\r\n" + line128("B") + "\r\n" + line128("C"));
@@ -148,8 +140,7 @@ TEST(TableImport, ControlsRefreshOnceAndTheLastRowIsCurrent)
     EXPECT_EQ(table->fieldByName("BBN").asString(), "C");
 }
 
-TEST(TableImport, AFileThatCannotBeOpenedAddsNothing)
-{
+TEST(TableImport, AFileThatCannotBeOpenedAddsNothing) {
     TempDir dir;
     auto table = openPriceListTable(dir);
     try {
@@ -165,8 +156,7 @@ TEST(TableImport, AFileThatCannotBeOpenedAddsNothing)
 
 // A line whose content the table refuses (its key duplicates an earlier
 // row's) is skipped and counted; the lines behind it are still added.
-TEST(TableImport, LineTheTableRefusesIsSkippedAndCounted)
-{
+TEST(TableImport, LineTheTableRefusesIsSkippedAndCounted) {
     TempDir dir;
     auto table = std::make_unique<TCsvDataSet>();
     setupPriceListTable(*table);
@@ -191,8 +181,7 @@ TEST(TableImport, LineTheTableRefusesIsSkippedAndCounted)
 // an import that ran out of memory dropped most rows silently and reported
 // success. Now it ends with "out of memory after N rows", N the rows stored.
 // Run in a child process whose address space is limited (setrlimit).
-TEST(TableImport, OutOfMemoryEndsTheImportInsteadOfDroppingRows)
-{
+TEST(TableImport, OutOfMemoryEndsTheImportInsteadOfDroppingRows) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #elif defined(__has_feature)
@@ -237,8 +226,8 @@ TEST(TableImport, OutOfMemoryEndsTheImportInsteadOfDroppingRows)
                 report = "no error, " + std::to_string(table.rowCount()) + " rows";
                 status = 2;
             } catch (const EImportError& error) {
-                report = std::string(error.what()) + "|" + outOfMemoryMessage(
-                                                               static_cast<std::uint64_t>(table.rowCount()));
+                report = std::string(error.what()) + "|" +
+                         outOfMemoryMessage(static_cast<std::uint64_t>(table.rowCount()));
                 status = 0;
             }
         } catch (const std::exception& error) {

@@ -1,8 +1,8 @@
 #include "import/trelm_line_decoder.h"
 #include "price_list_generator.h"
 
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 // bytes (controls, blanks, bytes above 127) and wherever they sit.
 TEST(DecodeLine, FullLineTrimsEveryFieldAsTrimTextDoes) {
     std::mt19937 random(128);
-    const char pool[] = {' ', ' ', ' ', '\t', '\0', '\x1f', '!', 'a', 'Z', '\x7f', '\x80', '\xe4', '\xff'};
+    const char pool[] = {' ', ' ', ' ',    '\t',   '\0',   '\x1f', '!',
+                         'a', 'Z', '\x7f', '\x80', '\xe4', '\xff'};
     for (int round = 0; round < 2000; ++round) {
         std::string line(128 + round % 3, ' ');
         for (char& c : line)

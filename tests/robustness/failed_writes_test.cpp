@@ -113,12 +113,11 @@ TEST_P(FailedExport, killedInTheMiddleLeavesTheOldTarget) {
     // half of the rows are written.
     const int status = runInChild(
         [&] {
-            prices.exportTo(GetParam(), target,
-                            [](std::uint64_t position, std::uint64_t max) {
-                                if (position == max / 2)
-                                    std::raise(SIGKILL);
-                                return true;
-                            });
+            prices.exportTo(GetParam(), target, [](std::uint64_t position, std::uint64_t max) {
+                if (position == max / 2)
+                    std::raise(SIGKILL);
+                return true;
+            });
             return 0;
         },
         120);

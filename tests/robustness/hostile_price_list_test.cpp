@@ -166,8 +166,7 @@ TEST(HostilePriceList, backslashModeSurvivesTheWorkingFileRoundTrip) {
     // field), but the working file did not say so; a new table read it in
     // the normal mode and showed a\\b,c.
     PriceListTable prices;
-    const std::string crlf =
-        prices.dir().write("crlf.txt", trelmLine("4711", "a\\b,c") + "\r\n");
+    const std::string crlf = prices.dir().write("crlf.txt", trelmLine("4711", "a\\b,c") + "\r\n");
     // Without a CR the whole file is one short line: its first LF stands
     // inside the article number.
     const std::string lf = prices.dir().write("lf.txt", "000000112\n34\n");

@@ -83,8 +83,7 @@ protected:
     std::vector<std::string> names() const { return namesIn(m_dir.path()); }
 
     // A session without a working file holding the three articles.
-    std::unique_ptr<PriceListSession> sessionWithArticles(
-        TExportClassRegistry classes = {}) {
+    std::unique_ptr<PriceListSession> sessionWithArticles(TExportClassRegistry classes = {}) {
         auto session = std::make_unique<PriceListSession>(
             classes.classOf(TExportFormat::efCSV) ? classes : programExportClasses(m_automation));
         session->openWithoutWorkingFile();
@@ -237,7 +236,8 @@ TEST_F(Session, ClearEmptiesTheTable) {
 TEST_F(Session, CsvExportIsWrittenWithTheCommaAndReadBackByPython) {
     auto session = sessionWithArticles();
     RecordingProgress progress;
-    const ExportOutcome outcome = session->exportTo(TExportFormat::efCSV, file("out.csv"), &progress);
+    const ExportOutcome outcome =
+        session->exportTo(TExportFormat::efCSV, file("out.csv"), &progress);
     ASSERT_EQ(outcome.status, ExportStatus::Written) << outcome.message;
     EXPECT_EQ(progress.texts.front(), "Exporting to CSV/Text...");
     EXPECT_EQ(progress.positions.back(), 3u);
@@ -289,8 +289,8 @@ TEST_F(Session, AnImportedPriceListIsNeverTheTarget) {
         const ExportOutcome outcome = session->exportTo(TExportFormat::efCSV, target);
         EXPECT_EQ(outcome.status, ExportStatus::Failed) << target;
         EXPECT_TRUE(outcome.targetError);
-        EXPECT_EQ(outcome.message, "cannot write " + target + ": it is the price list " +
-                                       file("list.txt"));
+        EXPECT_EQ(outcome.message,
+                  "cannot write " + target + ": it is the price list " + file("list.txt"));
     }
     EXPECT_EQ(readFile(file("list.txt")), before);
     EXPECT_EQ(names(), (std::vector<std::string>{"hard.csv", "list.txt", "soft.csv"}));
@@ -303,8 +303,8 @@ TEST_F(Session, ATargetInAMissingFolderFailsBeforeAnyProgress) {
         session->exportTo(TExportFormat::efCSV, file("nowhere/out.csv"), &progress);
     EXPECT_EQ(outcome.status, ExportStatus::Failed);
     EXPECT_TRUE(outcome.targetError);
-    EXPECT_EQ(outcome.message, "cannot write " + file("nowhere/out.csv") +
-                                   ": No such file or directory");
+    EXPECT_EQ(outcome.message,
+              "cannot write " + file("nowhere/out.csv") + ": No such file or directory");
     EXPECT_EQ(progress.reports(), 0u);
 }
 
@@ -363,8 +363,7 @@ TEST_P(SessionExport, ACharacterDeviceIsStreamedToOrRefusedNeverReplaced) {
     } else {
         EXPECT_EQ(outcome.status, ExportStatus::Failed);
         EXPECT_TRUE(outcome.targetError);
-        EXPECT_NE(outcome.message.find("not a regular file"), std::string::npos)
-            << outcome.message;
+        EXPECT_NE(outcome.message.find("not a regular file"), std::string::npos) << outcome.message;
     }
     struct stat info {};
     ASSERT_EQ(::stat(device.c_str(), &info), 0);

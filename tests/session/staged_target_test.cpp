@@ -1,14 +1,14 @@
+#include "cli_test_support.h"
 #include "session/staged_target.h"
 #include "session/staging_cleanup.h"
-#include "cli_test_support.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -288,7 +288,7 @@ TEST(StagedTarget, StandInsOfGoneProcessesAreRemovedByTheNextStaging) {
     const std::string gone = stagedNamePrefix(goneProcessId());
     const std::string alive = stagedNamePrefix(::getppid());
     const std::vector<std::string> stale = {gone + "0.rtf", "." + gone + "1.docx.x1Y2z3"};
-    const std::vector<std::string> kept = {alive + "0.csv",  "." + alive + "0.csv.q9W8e7",
+    const std::vector<std::string> kept = {alive + "0.csv", "." + alive + "0.csv.q9W8e7",
                                            ".trelm-viewer-x-0.csv", ".trelm-viewer--0.csv",
                                            "notes.txt"};
     for (const std::string& name : stale)

@@ -5,7 +5,6 @@
 #include "table/csv_table_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace table_test;
@@ -18,8 +17,12 @@ struct TestValue {
     std::string text;
     double number = 0;
 };
-TestValue text(std::string value) { return {TestValue::Text, std::move(value), 0}; }
-TestValue number(double value) { return {TestValue::Number, {}, value}; }
+TestValue text(std::string value) {
+    return {TestValue::Text, std::move(value), 0};
+}
+TestValue number(double value) {
+    return {TestValue::Number, {}, value};
+}
 const TestValue null{};
 
 using Row = std::vector<TestValue>; // one value per field of the program's table
@@ -28,9 +31,15 @@ std::vector<CsvAppendValue> appendValues(const Row& row) {
     std::vector<CsvAppendValue> values;
     for (const TestValue& v : row) {
         switch (v.kind) {
-        case TestValue::Null: values.push_back(CsvAppendValue::null()); break;
-        case TestValue::Text: values.push_back(CsvAppendValue::ofText(v.text)); break;
-        case TestValue::Number: values.push_back(CsvAppendValue::ofNumber(v.number)); break;
+        case TestValue::Null:
+            values.push_back(CsvAppendValue::null());
+            break;
+        case TestValue::Text:
+            values.push_back(CsvAppendValue::ofText(v.text));
+            break;
+        case TestValue::Number:
+            values.push_back(CsvAppendValue::ofNumber(v.number));
+            break;
         }
     }
     return values;
@@ -53,9 +62,19 @@ void appendThroughFields(TCsvDataSet& table, const std::vector<TField*>& fields,
 
 Row article(std::string bbn, std::string nummer, std::string bezeichnung, std::string group,
             TestValue price) {
-    return {text(std::move(bbn)), text(std::move(nummer)), text(std::move(bezeichnung)),
-            text("4006381333931"), text("A"), text(std::move(group)), text("0100"), text("3"),
-            text("1"), std::move(price), number(19.99), text(""), text("z")};
+    return {text(std::move(bbn)),
+            text(std::move(nummer)),
+            text(std::move(bezeichnung)),
+            text("4006381333931"),
+            text("A"),
+            text(std::move(group)),
+            text("0100"),
+            text("3"),
+            text("1"),
+            std::move(price),
+            number(19.99),
+            text(""),
+            text("z")};
 }
 
 struct Case {
@@ -70,8 +89,8 @@ const std::vector<Case>& cases() {
         {"plain row", article("A12", "4711", "Schraube M4x20", "12", number(12.5))},
         {"string with a comma is quoted", article("B", "1", "a, b", "7", number(1))},
         {"string with a quote", article("C", "2", "Mutter \"M4\"", "7", number(0.0001))},
-        {"strings cut to their sizes", article("LONGBBNXX", "123456789012345",
-                                               std::string(40, 'x'), "1", number(-0.5))},
+        {"strings cut to their sizes",
+         article("LONGBBNXX", "123456789012345", std::string(40, 'x'), "1", number(-0.5))},
         {"first cell beginning with >>", article(">>x", "3", "d", "1", number(1e15))},
         {"zero byte ends a string", article("Z", std::string("ab\0cd", 5), "e", "1", number(2))},
         {"signed integer", article("S", "4", "f", "-5", number(3))},
@@ -82,12 +101,12 @@ const std::vector<Case>& cases() {
         {"empty integer text is null", article("N", "5", "g", "", number(4))},
         {"null price", article("P", "6", "h", "1", null)},
         {"price not a number", article("P", "6", "h", "1", number(0.1 + 0.2))},
-        {"integer field set from a number", {text("I"), text("7"), text("i"), text("1"),
-                                             text("A"), number(2.6), text("1"), text("1"),
-                                             text("1"), number(1), number(2), text(""), text("")}},
-        {"price field set from text", {text("F"), text("8"), text("j"), text("1"), text("A"),
-                                       text("1"), text("1"), text("1"), text("1"), text("12.5"),
-                                       text("x"), text(""), text("")}},
+        {"integer field set from a number",
+         {text("I"), text("7"), text("i"), text("1"), text("A"), number(2.6), text("1"), text("1"),
+          text("1"), number(1), number(2), text(""), text("")}},
+        {"price field set from text",
+         {text("F"), text("8"), text("j"), text("1"), text("A"), text("1"), text("1"), text("1"),
+          text("1"), text("12.5"), text("x"), text(""), text("")}},
         {"missing values are null", {text("M"), text("9")}},
         {"backslash before the switch", article("\\,", "10", "k", "1", number(1))},
         {"line feed switches to backslash escapes",
@@ -180,8 +199,7 @@ TEST_F(CsvBulkAppendTest, FieldsInAnotherOrderGoTheGeneralWay) {
     ASSERT_EQ(m_bulk->rowCount(), 1);
     EXPECT_EQ(m_bulk->fieldValueAt(0, m_bulk->fieldByName("WARENGRUPPE")),
               FieldValue(std::int32_t(42)));
-    EXPECT_EQ(m_bulk->fieldValueAt(0, m_bulk->fieldByName("BBN")),
-              FieldValue(std::string("b,c")));
+    EXPECT_EQ(m_bulk->fieldValueAt(0, m_bulk->fieldByName("BBN")), FieldValue(std::string("b,c")));
     EXPECT_FALSE(m_bulk->fieldValueAt(0, m_bulk->fieldByName("NUMMER")).has_value());
 }
 
@@ -230,8 +248,7 @@ TEST_F(CsvBulkAppendTest, ControlsRefreshOnceAtTheEnd) {
 TEST_F(CsvBulkAppendTest, ReadOnlyTableRefusesTheRow) {
     m_bulk->setReadOnly(true);
     CsvBulkAppend rows(*m_bulk, fieldsOf(*m_bulk));
-    EXPECT_THROW(rows.append(appendValues(article("A", "1", "x", "1", number(1)))),
-                 EDatabaseError);
+    EXPECT_THROW(rows.append(appendValues(article("A", "1", "x", "1", number(1)))), EDatabaseError);
     EXPECT_EQ(m_bulk->rowCount(), 0);
 }
 

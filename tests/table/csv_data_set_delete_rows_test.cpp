@@ -3,9 +3,8 @@
 #include "db/data_source.h"
 #include "table/csv_table_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace table_test;
 
@@ -61,8 +60,7 @@ TEST_P(DeleteRows, LeaveTheTableOfDeletingEachRowThroughTheCursor) {
         EXPECT_EQ(atOnce->recNo(), oneByOne->recNo());
         EXPECT_EQ(atOnce->eof(), oneByOne->eof());
         EXPECT_EQ(atOnce->bof(), oneByOne->bof());
-        EXPECT_EQ(atOnce->fieldByName("NAME").asString(),
-                  oneByOne->fieldByName("NAME").asString());
+        EXPECT_EQ(atOnce->fieldByName("NAME").asString(), oneByOne->fieldByName("NAME").asString());
     } else {
         EXPECT_EQ(atOnce->currentRow(), 6);
     }

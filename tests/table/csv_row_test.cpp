@@ -3,11 +3,10 @@
 #include "table/csv_error.h"
 #include "table/csv_row.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,14 +1,12 @@
 // The row search of the find bar: what the grid shows is what is found.
-#include "table/row_matcher.h"
-
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
 #include "table/csv_data_set.h"
-
-#include <gtest/gtest.h>
+#include "table/row_matcher.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
 
@@ -87,10 +85,10 @@ using Rows = std::vector<int>;
 
 TEST_F(RowMatcherTest, FindsTextsAsTheGridShowsThem) {
     FormatScope euro(germanEuro());
-    addRow("A1", "4711", "Schl\xFCssel gro\xDF", 7, 1234.5);        // 0
-    addRow("B2", "0815", "Rohr 1\", verzinkt", 12, 0.99);           // 1: a quoted cell
+    addRow("A1", "4711", "Schl\xFCssel gro\xDF", 7, 1234.5);         // 0
+    addRow("B2", "0815", "Rohr 1\", verzinkt", 12, 0.99);            // 1: a quoted cell
     addRow("C3", "ABC", "\xC4RMEL \xC9t\xE9", std::nullopt, 512.25); // 2
-    addRow("D4", "DEF", "Back\\slash", 70);                         // 3
+    addRow("D4", "DEF", "Back\\slash", 70);                          // 3
     struct Case {
         const char* name;
         std::string text;
@@ -132,9 +130,9 @@ TEST_F(RowMatcherTest, FindWrapsBothWays) {
     for (const char* text : {"a match", "none", "match b", "none", "none"})
         addRow("", "", text);
     const RowMatcher matcher(m_table, allFields(), "MATCH");
-    EXPECT_EQ(matcher.find(0, true), 0);  // the starting row counts
+    EXPECT_EQ(matcher.find(0, true), 0); // the starting row counts
     EXPECT_EQ(matcher.find(1, true), 2);
-    EXPECT_EQ(matcher.find(3, true), 0);  // wraps at the end
+    EXPECT_EQ(matcher.find(3, true), 0); // wraps at the end
     EXPECT_EQ(matcher.find(1, false), 0);
     EXPECT_EQ(matcher.find(-1, false), 2); // from the last row backwards
     EXPECT_EQ(matcher.find(0, false), 0);
@@ -157,12 +155,13 @@ TEST_F(RowMatcherTest, AgreesWithTheShownTextsOfAGeneratedList) {
                                    "a\tb", "  ", "4", "-", "99,"}) {
         std::string folded;
         for (const char c : text)
-            folded.push_back(static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]));
+            folded.push_back(
+                static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]));
         Rows expected;
         for (int row = 0; row < m_table.rowCount(); ++row) {
             for (const TField* field : fields) {
-                std::string shown = fieldDisplayText(*field, m_table.fieldValueAt(row, *field),
-                                                     formatSettings());
+                std::string shown =
+                    fieldDisplayText(*field, m_table.fieldValueAt(row, *field), formatSettings());
                 for (char& c : shown)
                     c = static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]);
                 if (shown.find(folded) != std::string::npos) {

@@ -15,8 +15,7 @@ namespace {
 // Runs `child` in a forked process and returns what it wrote to its pipe.
 // The child ends with _exit, so it runs no destructors of the parent's
 // objects (and releases its lock only by ending).
-template <class Child>
-std::string inChildProcess(Child child) {
+template <class Child> std::string inChildProcess(Child child) {
     int fds[2];
     if (::pipe(fds) != 0)
         return "pipe failed";

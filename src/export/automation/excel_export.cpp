@@ -1,8 +1,8 @@
 #include "export/automation/excel_export.h"
 
+#include "db/data_set.h"
 #include "export/automation/excel_address.h"
 #include "export/automation/excel_sheet_limits.h"
-#include "db/data_set.h"
 #include "export/export_error.h"
 
 #include <cstdint>

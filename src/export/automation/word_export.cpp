@@ -84,9 +84,9 @@ void TDBGridWordExport::buildDocument(bool& result) {
     OleVariant columnCount = visibleColumns;
     const OleVariant table = app.get("ActiveDocument")
                                  .get("Tables")
-                                 .call("Add", {range, records + 1, byRef(columnCount)});    // 7
-    app.get("ActiveDocument").get("Range").call("InsertAfter", {dateText(m_clock())}); // 8
-    table.call("AutoFormat", {}, {{"Format", m_wordFormat}});                               // 9
+                                 .call("Add", {range, records + 1, byRef(columnCount)}); // 7
+    app.get("ActiveDocument").get("Range").call("InsertAfter", {dateText(m_clock())});   // 8
+    table.call("AutoFormat", {}, {{"Format", m_wordFormat}});                            // 9
 
     std::int32_t column = 1;
     for (const TRecordColumn& entry : columns) {
@@ -136,7 +136,8 @@ void TDBGridWordExport::closeOutput() {
         if (close() == TOleServerClose::scAlways || !reusedInstance()) {
             OleVariant originalFormat = OleVariant::missing();
             OleVariant routeDocument = OleVariant::missing();
-            server().get("ActiveDocument")
+            server()
+                .get("ActiveDocument")
                 .call("Close",
                       {wdDoNotSaveChanges, byRef(originalFormat), byRef(routeDocument)}); // 14
             server().call("Quit");                                                        // 15

@@ -1,8 +1,7 @@
 #include "export/office/spreadsheet_spool.h"
 
-#include "export/office/spreadsheet_workbook.h"
-
 #include "base/temporary_file.h"
+#include "export/office/spreadsheet_workbook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,8 +127,7 @@ void SpreadsheetSpool::spill() {
 void SpreadsheetSpool::readFile(std::uint64_t offset, std::size_t size, char* out) const {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t got =
-            ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
+        ssize_t got = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

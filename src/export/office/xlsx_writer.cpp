@@ -14,7 +14,9 @@ namespace {
 
 // [Content_Types].xml
 const std::string_view kContentTypes =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
     R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
     R"(<Default Extension="xml" ContentType="application/xml"/>)"
     R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
@@ -27,7 +29,9 @@ const std::string_view kContentTypes =
 
 // _rels/.rels
 const std::string_view kPackageRelationships =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
     R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
@@ -35,7 +39,9 @@ const std::string_view kPackageRelationships =
 
 // xl/_rels/workbook.xml.rels
 const std::string_view kWorkbookRelationships =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
     R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)"
     R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
@@ -43,7 +49,9 @@ const std::string_view kWorkbookRelationships =
 
 // xl/workbook.xml
 const std::string_view kWorkbook =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
     R"(<fileVersion appName="xl" lastEdited="4" lowestEdited="4" rupBuild="4505"/>)"
     R"(<workbookPr defaultThemeVersion="124226"/><bookViews>)"
     R"(<workbookView xWindow="240" yWindow="15" windowWidth="16095" windowHeight="9660"/>)"
@@ -52,7 +60,9 @@ const std::string_view kWorkbook =
 
 // xl/theme/theme1.xml
 const std::string_view kTheme =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme">)"
     R"(<a:themeElements><a:clrScheme name="Office"><a:dk1>)"
     R"(<a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1>)"
     R"(<a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2>)"
@@ -145,11 +155,15 @@ const std::string_view kTheme =
     R"(</a:gs></a:gsLst><a:path path="circle">)"
     R"(<a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path></a:gradFill>)"
     R"(</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/>)"
-    R"(<a:extraClrSchemeLst/></a:theme>)" "\n" R"()";
+    R"(<a:extraClrSchemeLst/></a:theme>)"
+    "\n"
+    R"()";
 
 // xl/styles.xml
 const std::string_view kStyles =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
     R"(<fonts count="1"><font><sz val="11"/><color theme="1"/><name val="Calibri"/>)"
     R"(<family val="2"/><scheme val="minor"/></font></fonts><fills count="2"><fill>)"
     R"(<patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
@@ -164,7 +178,9 @@ const std::string_view kStyles =
 
 // docProps/app.xml
 const std::string_view kApp =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n" R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    "\n"
+    R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
     R"(<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity>)"
     R"(<ScaleCrop>false</ScaleCrop><HeadingPairs><vt:vector size="2" baseType="variant">)"
     R"(<vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4>)"

@@ -1,8 +1,7 @@
 #include "export/output/deflate_pipeline.h"
 
-#include "export/output/output_error.h"
-
 #include "base/temporary_file.h"
+#include "export/output/output_error.h"
 
 #include <cerrno>
 #include <cstring>
@@ -117,17 +116,17 @@ void DeflatePipeline::compress(Chunk& chunk, DeflateStream& stream) {
         if (isal_deflate(z) != COMP_OK)
             throw std::runtime_error("deflate failed");
         produced = chunk.output.size() - z->avail_out;
-        const bool complete = z->avail_in == 0 && (chunk.final
-                                                       ? z->internal_state.state == ZSTATE_END
-                                                       : z->internal_state.state == ZSTATE_NEW_HDR);
+        const bool complete =
+            z->avail_in == 0 && (chunk.final ? z->internal_state.state == ZSTATE_END
+                                             : z->internal_state.state == ZSTATE_NEW_HDR);
         if (complete)
             break;
         chunk.output.resize(chunk.output.size() * 2);
     }
     chunk.output.resize(produced);
-    chunk.crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(chunk.input.data()),
-              static_cast<uInt>(chunk.input.size())));
+    chunk.crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.input.data()),
+                                         static_cast<uInt>(chunk.input.size())));
     chunk.rawLength = chunk.input.size();
     std::string().swap(chunk.input);
 }

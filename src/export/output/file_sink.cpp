@@ -15,8 +15,8 @@ SafeFileOptions outputFileOptions() {
 }
 
 [[noreturn]] void throwOutputError(const SafeFileError& error) {
-    const char* what = error.stage() == SafeFileError::Stage::Open ? "Cannot open file "
-                                                                   : "Cannot create file ";
+    const char* what =
+        error.stage() == SafeFileError::Stage::Open ? "Cannot open file " : "Cannot create file ";
     throw EOutputError(what + error.target() + ": " + std::strerror(error.errorNumber()));
 }
 

@@ -43,9 +43,8 @@ void put64(std::string& out, std::uint64_t value) {
 }
 
 std::uint16_t nameFlags(std::string_view name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })
-               ? kFlagUtf8
-               : 0;
+    return std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) ? kFlagUtf8
+                                                                                         : 0;
 }
 
 } // namespace
@@ -230,7 +229,8 @@ void ZipWriter::finish() {
         put16(record, 0);
         put16(record, kDosDate19800101);
         put32(record, entry.crc);
-        put32(record, compressedBig ? kSizeInZip64 : static_cast<std::uint32_t>(entry.compressedSize));
+        put32(record,
+              compressedBig ? kSizeInZip64 : static_cast<std::uint32_t>(entry.compressedSize));
         put32(record, rawBig ? kSizeInZip64 : static_cast<std::uint32_t>(entry.rawSize));
         put16(record, static_cast<std::uint16_t>(entry.name.size()));
         put16(record, zip64 ? static_cast<std::uint16_t>(4 + extra) : 0);

@@ -77,7 +77,8 @@ public:
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     void endEntry();
 
-    void addDeflatedEntry(std::string_view name, std::initializer_list<const DeflatedSpool*> pieces);
+    void addDeflatedEntry(std::string_view name,
+                          std::initializer_list<const DeflatedSpool*> pieces);
 
     // Writes the central directory and the end records. REQUIRES: no
     // streamed entry open.
@@ -109,7 +110,7 @@ private:
     std::uint64_t m_offset = 0; // bytes of the archive so far (written or buffered)
     std::string m_buffer;       // not yet written
     std::vector<Entry> m_entries;
-    std::unique_ptr<FileSink> m_sink; // the file as a pipeline's sink
+    std::unique_ptr<FileSink> m_sink;          // the file as a pipeline's sink
     std::unique_ptr<DeflatePipeline> m_stream; // the streamed entry, if one is open
     Entry m_open;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "export/xml/simple_xml_elem.h"
-#include "export/xml/simple_xml_options.h"
 #include "export/output/output_sink.h"
 #include "export/output/text_encoder.h"
+#include "export/xml/simple_xml_elem.h"
+#include "export/xml/simple_xml_options.h"
 
 #include <iosfwd>
 #include <memory>

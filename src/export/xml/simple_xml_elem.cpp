@@ -1,9 +1,9 @@
 #include "export/xml/simple_xml_elem.h"
 
+#include "export/output/output_sink.h"
 #include "export/xml/simple_xml_error.h"
 #include "export/xml/simple_xml_names.h"
 #include "export/xml/simple_xml_writer.h"
-#include "export/output/output_sink.h"
 
 // --- TSimpleXMLElems ---------------------------------------------------------
 

@@ -12,7 +12,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-SimpleXMLWriter::SimpleXMLWriter(OutputSink& sink, const TSimpleXML* document, std::string_view prefix)
+SimpleXMLWriter::SimpleXMLWriter(OutputSink& sink, const TSimpleXML* document,
+                                 std::string_view prefix)
     : m_output(sink)
     , m_prefix(prefix) {
     if (document != nullptr) {

@@ -515,8 +515,8 @@ namespace {
 
 TEST(ExcelSheetLimits, FormatFollowsTheExtensionAsTheServerSavesIt) {
     const std::pair<const char*, ExcelFileFormat> cases[] = {
-        {"/tmp/a.xls", ExcelFileFormat::Xls},   {"/tmp/a.XLS", ExcelFileFormat::Xls},
-        {"/tmp/a.xlsx", ExcelFileFormat::Xlsx}, {"/tmp/a.xls.bak", ExcelFileFormat::Xlsx},
+        {"/tmp/a.xls", ExcelFileFormat::Xls},    {"/tmp/a.XLS", ExcelFileFormat::Xls},
+        {"/tmp/a.xlsx", ExcelFileFormat::Xlsx},  {"/tmp/a.xls.bak", ExcelFileFormat::Xlsx},
         {"/tmp/x.xls/a", ExcelFileFormat::Xlsx}, {"a", ExcelFileFormat::Xlsx},
     };
     for (const auto& [name, format] : cases)
@@ -547,8 +547,8 @@ TEST(ExcelSheetLimits, MessageNamesBothCountsAndWhatToChoose) {
 
 TEST(ExcelSheetLimits, GroupedThousands) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {65535, "65,535"}, {1048576, "1,048,576"},
-        {12345678901, "12,345,678,901"}};
+        {0, "0"},          {999, "999"},           {1000, "1,000"},
+        {65535, "65,535"}, {1048576, "1,048,576"}, {12345678901, "12,345,678,901"}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(groupedThousands(n), text);
 }

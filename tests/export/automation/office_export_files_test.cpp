@@ -4,11 +4,11 @@
 // readers (python-docx, openpyxl, xlrd).
 
 #include "export/automation/excel_export.h"
+#include "export/automation/office_export_classes.h"
+#include "export/automation/word_export.h"
 #include "export/office/builtin_servers.h"
 #include "grid/price_list_grid.h"
-#include "export/automation/office_export_classes.h"
 #include "office_export_test_support.h"
-#include "export/automation/word_export.h"
 
 #include <algorithm>
 #include <sstream>

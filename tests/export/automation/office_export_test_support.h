@@ -5,8 +5,8 @@
 // call log as lines.
 
 #include "export/automation/automation_registry.h"
-#include "export_test_support.h"
 #include "export/automation/recording_server.h"
+#include "export_test_support.h"
 
 #include <ctime>
 #include <memory>

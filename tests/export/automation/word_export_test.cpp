@@ -2,10 +2,10 @@
 // run for each situation (the calls, their order, their arguments and how
 // each argument is passed), the close modes, and what every error changes.
 
+#include "export/automation/word_export.h"
 #include "export/export_error.h"
 #include "grid/price_list_grid.h"
 #include "office_export_test_support.h"
-#include "export/automation/word_export.h"
 
 namespace {
 

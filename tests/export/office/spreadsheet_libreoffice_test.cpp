@@ -1,6 +1,6 @@
+#include "export/office/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
-#include "export/office/spreadsheet_workbook.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,8 +36,9 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
     // tells. The filter options ask for commas, double quotes and UTF-8 (76);
     // by default the text would come out in the system's 8-bit code page.
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
-                          dir.file("profile") + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + dir.path() +
-                          "' '" + dir.file(name) + "' >/dev/null 2>&1";
+                          dir.file("profile") +
+                          " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                          dir.path() + "' '" + dir.file(name) + "' >/dev/null 2>&1";
     std::system(command.c_str());
     std::string csvPath = dir.file("prices.csv");
     ASSERT_TRUE(std::filesystem::exists(csvPath)) << "no CSV from " << name;

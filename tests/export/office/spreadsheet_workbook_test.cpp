@@ -1,9 +1,9 @@
-#include "spreadsheet_test_support.h"
 #include "export/office/spreadsheet_workbook.h"
+#include "spreadsheet_test_support.h"
 
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "export/office/spreadsheet_file.h"
-#include "spreadsheet_test_support.h"
 #include "export/office/xls_compound_file.h"
+#include "spreadsheet_test_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

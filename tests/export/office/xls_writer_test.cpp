@@ -1,6 +1,6 @@
+#include "export/office/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
-#include "export/office/spreadsheet_workbook.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

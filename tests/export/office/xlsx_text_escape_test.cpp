@@ -1,7 +1,7 @@
 #include "base/windows1252.h"
-#include "spreadsheet_test_support.h"
 #include "export/office/spreadsheet_workbook.h"
 #include "export/office/xlsx_text_escape.h"
+#include "spreadsheet_test_support.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -57,8 +57,16 @@ TEST(XlsxTextEscapeReadBack, TextsHoldingEscapeSequencesReadBackAsWritten) {
     if (std::string missing = spreadsheetReaderMissing("xlsx"); !missing.empty())
         GTEST_SKIP() << missing;
     const std::string texts[] = {
-        "_x0041_", "Art _x0041_x0042_ Nr", "_X004F_", "_x005F_", "\x80 \x84x\x93 \x96",
-        "tab\there", "two\nlines", "cr\r\nlf", std::string("ctl\x01") + "x", "\x9D_x0041_\xE4",
+        "_x0041_",
+        "Art _x0041_x0042_ Nr",
+        "_X004F_",
+        "_x005F_",
+        "\x80 \x84x\x93 \x96",
+        "tab\there",
+        "two\nlines",
+        "cr\r\nlf",
+        std::string("ctl\x01") + "x",
+        "\x9D_x0041_\xE4",
     };
     SpreadsheetWorkbook workbook;
     std::string expected;

@@ -1,6 +1,6 @@
+#include "export/office/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
-#include "export/office/spreadsheet_workbook.h"
 
 #include <csignal>
 #include <cstdio>
@@ -109,8 +109,15 @@ TEST_F(XlsxReadBack, CellsAfterGapsKeepTheirColumns) {
 // Doubles were written with 16 significant digits: 0.1 + 0.2 came back as
 // 0.3. Each reads back as the very same double now.
 TEST_F(XlsxReadBack, DoublesReadBackExactly) {
-    const double values[] = {0.1 + 0.2, 1.0 / 3, 1e21, 1e-7, -1234567.891, 5e-324,
-                             1.7976931348623157e308, 123456789012345680.0, 3.0};
+    const double values[] = {0.1 + 0.2,
+                             1.0 / 3,
+                             1e21,
+                             1e-7,
+                             -1234567.891,
+                             5e-324,
+                             1.7976931348623157e308,
+                             123456789012345680.0,
+                             3.0};
     SpreadsheetWorkbook workbook;
     int row = 1;
     for (double value : values)

@@ -21,7 +21,8 @@ public:
 std::string writePieces(OutputBuffer& out) {
     std::string expected;
     for (int length = 0; length <= 40; ++length) {
-        const std::string piece(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26));
+        const std::string piece(static_cast<std::size_t>(length),
+                                static_cast<char>('a' + length % 26));
         out.append(piece);
         out.append(static_cast<char>('0' + length % 10));
         expected += piece;

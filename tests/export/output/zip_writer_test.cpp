@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -29,9 +29,9 @@ struct Expected {
 
 std::string crcHex(const std::string& bytes) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
-                        static_cast<uInt>(bytes.size())));
+    std::snprintf(
+        text, sizeof text, "%08lx",
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     return text;
 }
 
@@ -127,8 +127,8 @@ std::vector<Expected> writeMixedArchive(const std::string& path, ZipWriter::Opti
     }
     DeflatedSpool head;
     DeflatedSpool tail;
-    for (auto [spool, text, final] : {std::tuple{&head, "<head>", false},
-                                      std::tuple{&tail, "</tail>", true}}) {
+    for (auto [spool, text, final] :
+         {std::tuple{&head, "<head>", false}, std::tuple{&tail, "</tail>", true}}) {
         DeflatePipeline pipeline(*spool, 0);
         pipeline.write(text);
         pipeline.finish(final);
@@ -195,10 +195,10 @@ TEST(ZipWriter, SizesPastTheThresholdOnlyGetZip64Fields) {
         zip.finish();
     }
     ::close(fd);
-    EXPECT_EQ(readBack(path), "entry small.txt 5 " + crcHex(small) + " -\n" +
-                                  "entry big.xml " + std::to_string(big.size()) + " " +
-                                  crcHex(big) + " zip64\n" + "entry after.txt 5 " + crcHex(small) +
-                                  " zip64\n" + "entries 3\n");
+    EXPECT_EQ(readBack(path), "entry small.txt 5 " + crcHex(small) + " -\n" + "entry big.xml " +
+                                  std::to_string(big.size()) + " " + crcHex(big) + " zip64\n" +
+                                  "entry after.txt 5 " + crcHex(small) + " zip64\n" +
+                                  "entries 3\n");
     expectUnzipAccepts(path);
 }
 
@@ -237,8 +237,7 @@ TEST_P(ZipWriterFailure, NamesTheSystemsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, ZipWriterFailure,
     testing::Values(FailureCase{"DiskFull", "/dev/full", O_WRONLY, "No space left on device"},
-                    FailureCase{"NotOpenForWriting", "/dev/zero", O_RDONLY,
-                                "Bad file descriptor"}),
+                    FailureCase{"NotOpenForWriting", "/dev/zero", O_RDONLY, "Bad file descriptor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reader that stops reading: the writes into the pipe fail (EPIPE) and are

@@ -8,8 +8,8 @@
 
 #include "base/windows1252.h"
 #include "export/automation/excel_export.h"
-#include "export/office/builtin_servers.h"
 #include "export/csv_export.h"
+#include "export/office/builtin_servers.h"
 #include "export/xml/xml_export.h"
 #include "export_test_support.h"
 #include "grid/price_list_grid.h"
@@ -28,9 +28,9 @@ const std::string kReader = std::string(TRELM_SOURCE_DIR) + "/tests/export/reade
 
 // Descriptions a real reader splits, merges or misreads when written raw.
 const char* const kTrapTexts[] = {
-    "5\" Schraube",       "zwei\nZeilen",        "Tab\tdanach",  "Preis \x80 \x84gut\x93 \x96 neu",
-    "Steuer\x01zeichen",  "undefiniert \x9D",    "_x0041_",      "alles: \" \x80\n\t\x01\x9D _x0041_;,|",
-    "Ende mit Quote \"",  "\r\nCR LF vorn",
+    "5\" Schraube",      "zwei\nZeilen",     "Tab\tdanach", "Preis \x80 \x84gut\x93 \x96 neu",
+    "Steuer\x01zeichen", "undefiniert \x9D", "_x0041_",     "alles: \" \x80\n\t\x01\x9D _x0041_;,|",
+    "Ende mit Quote \"", "\r\nCR LF vorn",
 };
 
 std::string hexCell(const std::string& text) {
@@ -165,9 +165,9 @@ TEST_F(XmlPacket, LibXml2ParsesThePacketAndReadsTheTraps) {
     };
     const int first = rows() - static_cast<int>(std::size(kTrapTexts));
     for (const auto& [k, text] : read) {
-        const CommandResult value = runCommand(
-            "/usr/bin/xmllint --xpath 'string(//ROW[" + std::to_string(first + k) +
-            "]/@BEZEICHNUNG)' '" + file("out.xml") + "'");
+        const CommandResult value =
+            runCommand("/usr/bin/xmllint --xpath 'string(//ROW[" + std::to_string(first + k) +
+                       "]/@BEZEICHNUNG)' '" + file("out.xml") + "'");
         EXPECT_EQ(value.output, std::string(text) + "\n") << "trap " << k;
     }
 }
@@ -191,9 +191,8 @@ protected:
 TEST_F(XlsxWorkbook, OpenpyxlReadsTheTexts) {
     const std::string script =
         std::string(TRELM_SOURCE_DIR) + "/tests/export/office/spreadsheet_read.py";
-    const CommandResult result =
-        runCommand(std::string(kSystemPython) + " '" + script + "' xlsx-hex '" +
-                   file("prices.xlsx") + "'");
+    const CommandResult result = runCommand(std::string(kSystemPython) + " '" + script +
+                                            "' xlsx-hex '" + file("prices.xlsx") + "'");
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // The description column (C) of every row: its text, as the grid holds it.
     const std::string expected = readFile(file("expected.txt"));
@@ -231,11 +230,11 @@ TEST_F(XlsxWorkbook, LibreOfficeReadsTheTexts) {
         GTEST_SKIP() << "LibreOffice is not installed";
     // Its own profile; it exits 0 also on failure, so the output file tells.
     // Filter options: comma, double quote, UTF-8 (76).
-    const std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
-                                file("profile") +
-                                " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
-                                "--outdir '" +
-                                dir().path().string() + "' '" + file("prices.xlsx") + "' >/dev/null 2>&1";
+    const std::string command =
+        "'" + soffice + "' --headless -env:UserInstallation=file://" + file("profile") +
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+        "--outdir '" +
+        dir().path().string() + "' '" + file("prices.xlsx") + "' >/dev/null 2>&1";
     std::system(command.c_str());
     ASSERT_TRUE(std::filesystem::exists(file("prices.csv")))
         << "LibreOffice Calc converted nothing (package libreoffice-calc-nogui)";

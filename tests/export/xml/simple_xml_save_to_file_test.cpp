@@ -63,7 +63,8 @@ TEST(SimpleXMLSaveToFile, FileThatCannotBeCreatedRaisesAndLeavesTheDocumentUncha
     const std::string target = dir.file("plain") + "/out.xml";
     TSimpleXML xml;
     fillDocument(xml);
-    EXPECT_EQ(messageOf([&] { xml.saveToFile(target); }), "Cannot create file " + target + ": Not a directory");
+    EXPECT_EQ(messageOf([&] { xml.saveToFile(target); }),
+              "Cannot create file " + target + ": Not a directory");
     EXPECT_EQ(xml.prolog().count(), 0) << "the failed save must not create the declaration";
 }
 
@@ -95,7 +96,8 @@ TEST(SimpleXMLSaveToFile, WriteThatTheDeviceRefusesIsReported) {
         GTEST_SKIP() << "/dev/full is not available";
     TSimpleXML xml;
     fillDocument(xml);
-    EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }), "Cannot create file /dev/full: No space left on device");
+    EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }),
+              "Cannot create file /dev/full: No space left on device");
 }
 
 TEST(SimpleXMLSaveToFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
