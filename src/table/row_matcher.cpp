@@ -131,7 +131,7 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
     const bool direct = !table.onGetFieldData();
     for (const TField* field : fields) {
         if (!field || field->isCalculated()) {
-            m_columns.push_back({field, -1, Kind::Other});
+            m_columns.push_back({field, -1, Kind::Other, 0});
             continue;
         }
         int position = -1;

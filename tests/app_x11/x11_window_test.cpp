@@ -71,7 +71,8 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
                                          std::to_string(centre.y()), "click", "1"});
             // The export waits in this report until the click has come
             // through the X server, so a fast machine cannot finish first.
-            QTest::qWaitFor([&] { return dialog.cancelled(); }, 10000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.cancelled(); }, 10000))
+                << "the Cancel click did not come through";
         }
     });
     dialogs.answerSave(target, 4);
