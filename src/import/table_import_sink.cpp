@@ -63,7 +63,11 @@ std::unique_ptr<LinePreparer> TableImportSink::makePreparer() {
 void TableImportSink::addLine(std::string_view, const DecodedLine& fields,
                               const PreparedLine* prepared) {
     try {
-        m_rows->append(appendValuesOf(fields), prepared);
+        // A row laid out ahead goes in as it is; its values are built only
+        // when the table cannot take it so.
+        if (prepared && m_rows->appendLaidOut(*prepared))
+            return;
+        m_rows->append(appendValuesOf(fields));
     } catch (const ECsvKeyError& error) {
         throw ELineRejected(error.what());
     }

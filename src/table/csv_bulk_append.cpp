@@ -112,9 +112,13 @@ std::unique_ptr<CsvRowLayout> CsvBulkAppend::layout() const {
     return std::unique_ptr<CsvRowLayout>(new CsvRowLayout(std::move(*formatter), std::move(kinds)));
 }
 
+bool CsvBulkAppend::appendLaidOut(const CsvRowFormatter::Row& laidOut) {
+    return m_table.appendFormattedRow(laidOut);
+}
+
 void CsvBulkAppend::append(std::span<const CsvAppendValue> values,
                            const CsvRowFormatter::Row* laidOut) {
-    if (laidOut && m_table.appendFormattedRow(*laidOut))
+    if (laidOut && appendLaidOut(*laidOut))
         return;
     if (m_layout) {
         // Not laid out ahead, or laid out under escapes the table no longer

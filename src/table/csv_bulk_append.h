@@ -116,6 +116,12 @@ public:
     void append(std::span<const CsvAppendValue> values,
                 const CsvRowFormatter::Row* laidOut = nullptr);
 
+    // Stores a row laid out ahead by a layout() of this run, as append()
+    // would, and returns true; false, storing nothing, when the table no
+    // longer writes its cells the way the row was laid out (then append()
+    // the values). Lets a caller build the values only when they are needed.
+    bool appendLaidOut(const CsvRowFormatter::Row& laidOut);
+
     // Resumes the attached controls, which refresh once. Further calls do
     // nothing; no append may follow.
     void end() noexcept;
