@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/price_list_model.h"
 #include "export/copied_rows.h"
+#include "import/import_report.h"
 #include "import/price_list_import.h"
 
 #include <QActionGroup>
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr CodePage kCodePageChoices[] = {CodePage::Automatic, CodePage::Windows1252,
-                                         CodePage::Dos850, CodePage::Dos437, CodePage::Utf8};
+                                         CodePage::Dos850,    CodePage::Dos437,
+                                         CodePage::Utf8,      CodePage::Iso885915};
 
 // The local files among the dropped URLs, in their order.
 std::vector<std::string> droppedFiles(const QMimeData* data) {
@@ -165,8 +167,9 @@ void WindowFeatures::showImport(const ImportResult& statistics) {
     QString text = QStringLiteral("Code page: ") +
                    QString::fromLatin1(codePageName(statistics.codePage).data(),
                                        int(codePageName(statistics.codePage).size()));
-    if (statistics.charactersReplaced > 0)
-        text += QStringLiteral(", %1 characters replaced by ?").arg(statistics.charactersReplaced);
+    const std::string notes = importNotes(statistics);
+    if (!notes.empty())
+        text += QStringLiteral("; ") + fromCodePage(notes);
     m_codePagePanel->setText(text);
 }
 

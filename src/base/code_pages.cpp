@@ -15,6 +15,8 @@ std::string_view codePageName(CodePage codePage) {
         return "DOS 437";
     case CodePage::Utf8:
         return "UTF-8";
+    case CodePage::Iso885915:
+        return "ISO-8859-15";
     }
     return "Automatic";
 }
@@ -25,8 +27,13 @@ std::optional<CodePage> codePageFromOption(std::string_view option) {
         CodePage codePage;
     };
     static constexpr Spelling kSpellings[] = {
-        {"auto", CodePage::Automatic}, {"1252", CodePage::Windows1252}, {"850", CodePage::Dos850},
-        {"437", CodePage::Dos437},     {"utf-8", CodePage::Utf8},       {"utf8", CodePage::Utf8},
+        {"auto", CodePage::Automatic},     {"1252", CodePage::Windows1252},
+        {"cp1252", CodePage::Windows1252}, {"windows-1252", CodePage::Windows1252},
+        {"latin1", CodePage::Windows1252}, {"850", CodePage::Dos850},
+        {"cp850", CodePage::Dos850},       {"437", CodePage::Dos437},
+        {"cp437", CodePage::Dos437},       {"utf-8", CodePage::Utf8},
+        {"utf8", CodePage::Utf8},          {"iso-8859-15", CodePage::Iso885915},
+        {"8859-15", CodePage::Iso885915},  {"latin9", CodePage::Iso885915},
     };
     for (const Spelling& spelling : kSpellings) {
         if (equalsIgnoreCase(option, spelling.text))
@@ -110,9 +117,26 @@ ByteTable makeByteTable(const std::array<char16_t, 128>& high) {
     return table;
 }
 
+// ISO-8859-15: Latin-1 except eight bytes; 0x80-0x9F are control codes.
+std::array<char16_t, 128> makeIso885915High() {
+    std::array<char16_t, 128> high{};
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        high[byte - 0x80] = static_cast<char16_t>(byte);
+    high[0xA4 - 0x80] = 0x20AC; // euro sign
+    high[0xA6 - 0x80] = 0x0160; // S caron
+    high[0xA8 - 0x80] = 0x0161;
+    high[0xB4 - 0x80] = 0x017D; // Z caron
+    high[0xB8 - 0x80] = 0x017E;
+    high[0xBC - 0x80] = 0x0152; // OE ligature
+    high[0xBD - 0x80] = 0x0153;
+    high[0xBE - 0x80] = 0x0178; // Y diaeresis
+    return high;
+}
+
 } // namespace
 
 const ByteTable kDos850 = makeByteTable(kDos850High);
 const ByteTable kDos437 = makeByteTable(kDos437High);
+const ByteTable kIso885915 = makeByteTable(makeIso885915High());
 
 } // namespace codepages

@@ -15,6 +15,9 @@
 //   DOS 437       the original PC code page: the same letters at 0x80-0xA5
 //                 and 0xE1, but box drawing where 850 has accented capitals
 //                 and Greek letters at 0xE0-0xEF.
+//   ISO-8859-15   Latin-9: Latin-1 with the euro sign at 0xA4 and Š š Ž ž
+//                 Œ œ Ÿ at 0xA6 0xA8 0xB4 0xB8 0xBC 0xBD 0xBE; 0x80-0x9F are
+//                 control codes, no characters.
 //   UTF-8         one to four bytes a character.
 //
 // Bytes 0x00-0x7F are ASCII in all of them and stay unchanged. A character
@@ -25,14 +28,18 @@ enum class CodePage {
     Dos850,
     Dos437,
     Utf8,
+    Iso885915,
 };
 
 // The name the window and the batch mode show: "Automatic", "Windows-1252",
-// "DOS 850", "DOS 437", "UTF-8".
+// "DOS 850", "DOS 437", "UTF-8", "ISO-8859-15".
 std::string_view codePageName(CodePage codePage);
 
-// The batch mode's spelling: auto, 1252, 850, 437, utf-8 (letter case
-// ignored, "utf8" too). No value for anything else.
+// The code page a user names (--codepage, letter case ignored): auto;
+// 1252, cp1252, windows-1252 and latin1 (whose printable characters
+// Windows-1252 holds at the same bytes; its 0x80-0x9F are read as Windows-1252
+// too, as every reader of such lists does); 850, cp850; 437, cp437; utf-8,
+// utf8; iso-8859-15, latin9, 8859-15. No value for anything else.
 std::optional<CodePage> codePageFromOption(std::string_view option);
 
 namespace codepages {
@@ -45,6 +52,7 @@ struct ByteTable {
 };
 extern const ByteTable kDos850;
 extern const ByteTable kDos437;
+extern const ByteTable kIso885915;
 
 // The Unicode code points of the bytes 0x80-0xFF of each DOS code page,
 // indexed by byte - 0x80.

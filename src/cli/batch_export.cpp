@@ -1,6 +1,7 @@
 #include "cli/batch_export.h"
 
 #include "export/office/builtin_servers.h"
+#include "import/import_report.h"
 #include "session/price_list_session.h"
 #include "session/program_exporters.h"
 #include "session/session_progress.h"
@@ -69,6 +70,9 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
                 std::fprintf(stderr, "trelm-viewer: %s: %llu lines skipped as unreadable\n",
                              priceList.c_str(),
                              static_cast<unsigned long long>(result.linesSkipped));
+            if (const std::string notes = importNotes(result); !notes.empty())
+                std::fprintf(stderr, "trelm-viewer: warning: %s: %s\n", priceList.c_str(),
+                             notes.c_str());
         } catch (const std::exception& error) {
             throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
         }

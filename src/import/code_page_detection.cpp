@@ -1,42 +1,233 @@
 #include "import/code_page_detection.h"
 
+#include "base/windows1252.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace {
 
-// What each byte tells of the code page, as bit flags.
-enum ByteClass : unsigned char {
-    kDosLetter = 1,     // a letter where DOS puts its accented letters
-    kWindowsLetter = 2, // an accented letter of Windows-1252
-    kOnly437 = 4,       // a letter in 437, none in 850
-    kOnly850 = 8,       // a letter in 850, none in 437
+// What a character is, for how it fits between its neighbours.
+enum class Kind : unsigned char {
+    Neutral,      // fits anywhere as well as nowhere (spacing accents, NBSP, ...)
+    CommonLetter, // the accented letters of German and French lists
+    OtherLetter,  // any other letter
+    Unit,         // signs that stand beside numbers: ° ² ½ µ € £ § ...
+    OpenQuote,    // before a word: „ ‚ « ¿ ¡
+    CloseQuote,   // behind a word: ” ’ » … ™ ® ©
+    EitherQuote,  // “ ‘: German closing, English opening
+    Dash,         // – — • ·: between blanks or digits
+    Undefined,    // no character at all (C1 controls)
+    Implausible,  // box drawing and Greek: no price list holds them
 };
 
-constexpr std::array<unsigned char, 256> makeClasses() {
-    std::array<unsigned char, 256> classes{};
-    for (int byte = 0x80; byte <= 0x9A; ++byte)
-        classes[byte] |= kDosLetter;
-    for (int byte = 0xA0; byte <= 0xA5; ++byte)
-        classes[byte] |= kDosLetter;
-    classes[0xE1] |= kDosLetter;
-    for (int byte = 0xC0; byte <= 0xFF; ++byte)
-        if (byte != 0xE1 && byte != 0xD7 &&
-            byte != 0xF7) // not the multiplication and division signs
-            classes[byte] |= kWindowsLetter;
-    classes[0xEE] |= kOnly437;
-    classes[0xFC] |= kOnly437;
-    for (const int byte : {0x9B, 0x9D, 0xB5, 0xB6, 0xB7, 0xC6, 0xC7, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4,
-                           0xD5, 0xD6, 0xD7, 0xD8, 0xDE, 0xEC})
-        classes[byte] |= kOnly850;
-    return classes;
+Kind kindOf(char32_t c) {
+    switch (c) {
+    case 0xE4:
+    case 0xF6:
+    case 0xFC:
+    case 0xC4:
+    case 0xD6:
+    case 0xDC:
+    case 0xDF: // ä ö ü Ä Ö Ü ß
+    case 0xE9:
+    case 0xE8:
+    case 0xEA:
+    case 0xEB:
+    case 0xE0:
+    case 0xE2:
+    case 0xE7: // é è ê ë à â ç
+    case 0xEE:
+    case 0xEF:
+    case 0xF4:
+    case 0xFB:
+    case 0xF9:
+    case 0xC9:
+    case 0xC8: // î ï ô û ù É È
+    case 0xC0:
+    case 0xC7:
+    case 0xCA:
+    case 0x153:
+    case 0x152: // À Ç Ê œ Œ
+        return Kind::CommonLetter;
+    case 0xB0:
+    case 0xB2:
+    case 0xB3:
+    case 0xB9:
+    case 0xBC:
+    case 0xBD:
+    case 0xBE: // ° ² ³ ¹ ¼ ½ ¾
+    case 0xB5:
+    case 0x20AC:
+    case 0xA3:
+    case 0xA5:
+    case 0xA2:
+    case 0xA4:
+    case 0xA7: // µ € £ ¥ ¢ ¤ §
+    case 0xB1:
+    case 0xD7:
+    case 0xF7:
+    case 0x20A7:
+    case 0x2030:
+    case 0xAA:
+    case 0xBA: // ± × ÷ ₧ ‰ ª º
+    case 0xD8:
+    case 0xF8: // Ø ø: the diameter sign of DOS lists
+    case 0x2264:
+    case 0x2265:
+    case 0x2248: // ≤ ≥ ≈
+        return Kind::Unit;
+    case 0x201E:
+    case 0x201A:
+    case 0xAB:
+    case 0xBF:
+    case 0xA1:
+    case 0x2039:
+        return Kind::OpenQuote;
+    case 0x201D:
+    case 0x2019:
+    case 0xBB:
+    case 0x2026:
+    case 0x2122:
+    case 0xAE:
+    case 0xA9:
+    case 0x203A:
+        return Kind::CloseQuote;
+    case 0x201C:
+    case 0x2018:
+        return Kind::EitherQuote;
+    case 0x2013:
+    case 0x2014:
+    case 0x2022:
+    case 0xB7:
+        return Kind::Dash;
+    default:
+        break;
+    }
+    if (c < 0xA0)
+        return Kind::Undefined;
+    if ((c >= 0xC0 && c <= 0xFF) || (c >= 0x100 && c <= 0x17F) || c == 0x192)
+        return Kind::OtherLetter;
+    if ((c >= 0x370 && c <= 0x3FF) || (c >= 0x2500 && c <= 0x25FF))
+        return Kind::Implausible;
+    return Kind::Neutral;
 }
 
-constexpr std::array<unsigned char, 256> kClasses = makeClasses();
+// What stands beside a byte. A high byte counts as a letter.
+enum class Side : unsigned char { Letter, Digit, Blank, Sign };
+
+Side sideOf(int byte) {
+    if (byte < 0 || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n')
+        return Side::Blank; // also the start and the end of a piece
+    if (byte >= 0x80 || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'))
+        return Side::Letter;
+    if (byte >= '0' && byte <= '9')
+        return Side::Digit;
+    return Side::Sign;
+}
+
+// How well the character of `kind` (code point `c`) fits between `before`
+// and `after` (bytes, -1 beyond the piece): the table in the header.
+bool isCapital(char32_t c) {
+    return (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x152 || c == 0x160 || c == 0x178 ||
+           c == 0x17D;
+}
+
+bool isSmallAscii(int byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+
+int fitOf(Kind kind, char32_t c, int before, int after) {
+    const Side left = sideOf(before);
+    const Side right = sideOf(after);
+    const bool letterLeft = left == Side::Letter;
+    const bool letterRight = right == Side::Letter;
+    const int letters = int(letterLeft) + int(letterRight);
+    const bool wordLeft = letterLeft || left == Side::Digit;
+    const bool wordRight = letterRight || right == Side::Digit;
+    if ((kind == Kind::CommonLetter || kind == Kind::OtherLetter) && isCapital(c) &&
+        isSmallAscii(before) && isSmallAscii(after))
+        return -1; // a capital inside a small word: "cr\u0160me"
+    switch (kind) {
+    case Kind::CommonLetter:
+        if (letters == 0)
+            return c == 0xE0 && left == Side::Blank && right == Side::Blank ? 1 : -1; // French "à"
+        return letters;
+    case Kind::OtherLetter:
+        return letters == 2 ? 1 : letters == 1 ? 0 : -1;
+    case Kind::Unit:
+        if (left == Side::Digit || right == Side::Digit || letters == 0)
+            return 2;
+        if (letters == 2)
+            return -1;
+        if ((c == 0xB2 || c == 0xB3) && (before == 'm' || before == 'M'))
+            return 1; // mm², m³
+        if (c == 0xB5 && after == 'm')
+            return 1; // µm
+        if (c == 0xB0 && after == 'C')
+            return 1; // °C
+        return 0;
+    case Kind::OpenQuote:
+        if (!wordLeft && wordRight)
+            return 2;
+        return letters == 2 || (wordLeft && !wordRight) ? -1 : 0;
+    case Kind::CloseQuote:
+        if (wordLeft && !wordRight)
+            return 2;
+        if (letters == 2)
+            return c == 0x2019 ? 1 : -1; // the apostrophe of "it’s"
+        return !wordLeft && wordRight ? -1 : 0;
+    case Kind::EitherQuote:
+        if (wordLeft != wordRight)
+            return 2;
+        return letters == 2 ? -1 : 0;
+    case Kind::Dash:
+        return letters == 0 ? 2 : 0;
+    case Kind::Undefined:
+        return -3;
+    case Kind::Implausible:
+        return -2;
+    case Kind::Neutral:
+        break;
+    }
+    return 0;
+}
+
+// The kind of every high byte in each 8-bit code page.
+struct HighKinds {
+    std::array<Kind, 128> kinds;
+    const std::array<char16_t, 128>* codePoints;
+};
+
+std::array<char16_t, 128> windowsHigh() {
+    std::array<char16_t, 128> high{};
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        high[byte - 0x80] = windows1252::kCodePoints[byte];
+    return high;
+}
+
+const std::array<char16_t, 128> kWindowsHigh = windowsHigh();
+
+HighKinds kindsOf(const std::array<char16_t, 128>& high) {
+    HighKinds kinds{{}, &high};
+    for (std::size_t i = 0; i < 128; ++i)
+        kinds.kinds[i] = kindOf(high[i]);
+    return kinds;
+}
+
+const HighKinds kWindowsKinds = kindsOf(kWindowsHigh);
+const HighKinds kDos850Kinds = kindsOf(codepages::kDos850High);
+const HighKinds kDos437Kinds = kindsOf(codepages::kDos437High);
+
+int fitIn(const HighKinds& page, unsigned char byte, int before, int after) {
+    const std::size_t index = byte - 0x80u;
+    return fitOf(page.kinds[index], (*page.codePoints)[index], before, after);
+}
 
 // The length of the valid UTF-8 sequence at `text`, 0 when it is invalid,
 // -1 when the text ends inside an otherwise valid sequence.
-int utf8SequenceLength(const unsigned char* text, std::size_t available) {
+int utf8SequenceLength(const unsigned char* text, std::size_t available, char32_t& codePoint) {
     const unsigned char lead = text[0];
     int length = 0;
     unsigned char low = 0x80, high = 0xBF; // range of the second byte
@@ -57,12 +248,14 @@ int utf8SequenceLength(const unsigned char* text, std::size_t available) {
     } else {
         return 0;
     }
+    codePoint = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
         if (static_cast<std::size_t>(i) >= available)
             return -1;
         const unsigned char next = text[i];
         if (i == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF))
             return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
     }
     return length;
 }
@@ -90,47 +283,93 @@ bool hasHighBytes(std::string_view text) noexcept {
 void CodePageEvidence::add(std::string_view piece) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
     const std::size_t size = piece.size();
+    const auto at = [&](std::size_t i, std::ptrdiff_t step) -> int {
+        const auto j = static_cast<std::ptrdiff_t>(i) + step;
+        return j < 0 || static_cast<std::size_t>(j) >= size ? -1 : bytes[j];
+    };
     std::size_t i = 0;
+    // Bytes up to here belong to a valid UTF-8 sequence.
+    std::size_t utf8Until = 0;
     while (i < size) {
+        // Skip ASCII eight bytes at a time.
+        if (i + 8 <= size && !hasHighBytes(piece.substr(i, 8))) {
+            i += 8;
+            continue;
+        }
         const unsigned char byte = bytes[i];
         if (byte < 0x80) {
             ++i;
             continue;
         }
-        const int length = utf8SequenceLength(bytes + i, size - i);
-        if (length > 0) {
-            ++m_utf8Valid;
-            m_highBytes += static_cast<std::uint64_t>(length);
-            i += static_cast<std::size_t>(length);
-            continue;
+        ++m_highBytes;
+        if (i >= utf8Until) {
+            char32_t codePoint = 0;
+            const int length = utf8SequenceLength(bytes + i, size - i, codePoint);
+            if (length > 0) {
+                utf8Until = i + static_cast<std::size_t>(length);
+                m_utf8Valid += codepages::windows1252Byte(codePoint).has_value();
+            } else if (length == 0) {
+                ++m_utf8Invalid;
+            } else {
+                utf8Until = size; // cut off by the end of the piece
+            }
         }
-        // A sequence cut off by the end of the piece (length < 0) is no
-        // evidence for or against UTF-8; its bytes still count as letters
-        // of the 8-bit code pages.
-        const std::size_t end = length < 0 ? size : i + 1;
-        m_utf8Invalid += length == 0;
-        for (; i < end; ++i) {
-            const unsigned char classes = kClasses[bytes[i]];
-            m_highBytes += bytes[i] >= 0x80;
-            m_dosLetters += (classes & kDosLetter) != 0;
-            m_windowsLetters += (classes & kWindowsLetter) != 0;
-            m_only437 += (classes & kOnly437) != 0;
-            m_only850 += (classes & kOnly850) != 0;
-        }
+        const int before = at(i, -1);
+        const int after = at(i, 1);
+        m_windows += fitIn(kWindowsKinds, byte, before, after);
+        m_dos850 += fitIn(kDos850Kinds, byte, before, after);
+        m_dos437 += fitIn(kDos437Kinds, byte, before, after);
+        ++i;
     }
 }
 
-CodePage CodePageEvidence::verdict() const {
-    if (m_highBytes == 0)
-        return CodePage::Automatic;
-    if (m_utf8Valid > 0 && m_utf8Invalid * 8 <= m_utf8Valid)
-        return CodePage::Utf8;
-    if (m_dosLetters > m_windowsLetters)
-        return m_only437 > m_only850 ? CodePage::Dos437 : CodePage::Dos850;
-    return CodePage::Windows1252;
+bool CodePageEvidence::utf8Wins() const {
+    return m_utf8Valid > 0 && m_utf8Invalid * 8 <= m_utf8Valid;
 }
 
-CodePage detectCodePage(std::string_view sample) {
+CodePageVerdict CodePageEvidence::eightBitVerdict() const {
+    const bool is437 = m_dos437 > m_dos850;
+    const std::int64_t dos = is437 ? m_dos437 : m_dos850;
+    const std::int64_t lead = dos - m_windows;
+    const std::int64_t winner = lead >= kMargin ? dos : m_windows;
+    const std::int64_t gap = lead >= 0 ? lead : -lead;
+    const std::int64_t scale = winner >= 0 ? winner : -winner;
+    const bool clearCut = gap >= kMargin && gap * 8 >= scale;
+    if (lead >= kMargin)
+        return {is437 ? CodePage::Dos437 : CodePage::Dos850, clearCut};
+    // Windows-1252 also when no reading fits: the bytes are then at least
+    // taken as they are. Clear-cut when DOS does not fit at all either.
+    return {CodePage::Windows1252, clearCut || dos <= 0};
+}
+
+CodePageVerdict CodePageEvidence::verdict() const {
+    if (m_highBytes == 0)
+        return {CodePage::Automatic, true};
+    if (utf8Wins())
+        return {CodePage::Utf8, m_utf8Invalid == 0};
+    return eightBitVerdict();
+}
+
+CodePage CodePageEvidence::lineCodePage(CodePage fileCodePage) const {
+    if (m_highBytes == 0)
+        return fileCodePage;
+    if (fileCodePage == CodePage::Utf8)
+        return m_utf8Invalid == 0 ? fileCodePage : eightBitVerdict().codePage;
+    if (m_utf8Valid > 0 && m_utf8Invalid == 0)
+        return CodePage::Utf8;
+    const std::int64_t dos = std::max(m_dos850, m_dos437);
+    switch (fileCodePage) {
+    case CodePage::Windows1252:
+        return dos - m_windows >= kMargin ? eightBitVerdict().codePage : fileCodePage;
+    case CodePage::Dos850:
+    case CodePage::Dos437:
+        return m_windows - dos >= kMargin ? CodePage::Windows1252 : fileCodePage;
+    default:
+        return fileCodePage;
+    }
+}
+
+CodePageVerdict detectCodePage(std::string_view sample) {
     CodePageEvidence evidence;
     evidence.add(sample);
     return evidence.verdict();

@@ -93,8 +93,10 @@ void LineReadingThread::fill(DecodedBatch& batch) {
     batch.bytesConsumed = m_reader.bytesConsumed();
     // The text is complete: the views into it stay valid from here on.
     batch.decoded.reserve(batch.ends.size());
-    for (std::size_t i = 0; i < batch.ends.size(); ++i)
+    for (std::size_t i = 0; i < batch.ends.size(); ++i) {
         batch.decoded.push_back(decodeLine(batch.line(i), m_decimalSeparator));
+        batch.unreadNumbers += unreadNumbers(batch.decoded.back());
+    }
     if (!m_preparer)
         return;
     // The importing thread has batches to store: lay this one out here.

@@ -32,6 +32,7 @@ struct DecodedBatch {
     std::vector<bool> preparedOk;
     PreparedLines prepared;
     std::uint64_t linesRead = 0;     // lines the file gave
+    std::uint64_t unreadNumbers = 0; // number fields left empty (unreadNumbers())
     std::uint64_t bytesConsumed = 0; // the reader's bytesConsumed() behind these lines
     std::exception_ptr endError;     // the end test or a read failed behind these lines
     bool last = false;               // no batch follows
@@ -45,6 +46,7 @@ struct DecodedBatch {
         preparedOk.clear();
         prepared.clear();
         linesRead = 0;
+        unreadNumbers = 0;
         bytesConsumed = 0;
         endError = nullptr;
         last = false;

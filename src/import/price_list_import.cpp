@@ -1,5 +1,6 @@
 #include "import/price_list_import.h"
 
+#include "import/import_report.h"
 #include "import/line_reading_thread.h"
 #include "import/line_text_converter.h"
 
@@ -45,11 +46,7 @@ private:
 } // namespace
 
 std::string outOfMemoryMessage(std::uint64_t rows) {
-    // The count with a comma between groups of three digits.
-    std::string digits = std::to_string(rows);
-    for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), 1, ',');
-    return "out of memory after " + digits + " rows";
+    return "out of memory after " + groupedDigits(rows) + " rows";
 }
 
 ImportResult importPriceList(const std::string& fileName, ImportSink& sink, WaitCursor* waitCursor,
@@ -68,6 +65,18 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink, Wait
             constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
             sink.expectLines(reader.fileSize() / kTypicalLineBytes + 1);
         }
+        if (!reader.waitForData(0)) {
+            // A FIFO whose writer has not come yet: wait for it as every
+            // reading tool does, where the window lets the user cancel.
+            constexpr int kReportEvery = 100; // milliseconds
+            while (!reader.waitForData(progress ? kReportEvery : -1)) {
+                if (progress && !progress->report(0, 0)) {
+                    result.stopped = true;
+                    return result;
+                }
+            }
+        }
+        reader.sample([&text](std::string_view piece) { text.addSample(piece); });
         WaitCursorScope wait(waitCursor);
 
         const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
@@ -75,6 +84,7 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink, Wait
         for (;;) {
             std::unique_ptr<DecodedBatch> batch = reading.next();
             result.linesRead += batch->linesRead;
+            result.unreadNumbers += batch->unreadNumbers;
             std::size_t nextPrepared = 0;
             for (std::size_t i = 0; i < batch->ends.size(); ++i) {
                 const PreparedLine* prepared = nullptr;
@@ -100,6 +110,11 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink, Wait
                 // over this batch.
                 result.codePage = text.codePage();
                 result.charactersReplaced = text.replaced();
+                result.codePageClearCut = text.clearCut();
+                for (std::size_t i = 0; i < result.linesInOtherCodePages.size(); ++i)
+                    result.linesInOtherCodePages[i] = text.linesIn(static_cast<CodePage>(i));
+                result.ctrlZLine = reader.ctrlZCut().line;
+                result.bytesAfterCtrlZ = reader.ctrlZCut().bytesNotRead;
                 return result;
             }
             if (!goOn) {

@@ -5,6 +5,7 @@
 #include "import/trelm_line_reader.h"
 #include "table/csv_row_formatter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,10 @@
 //   sink.beginFile()            suspend the table's attached controls
 //   open the file               on failure: sink.endFile(), raise EInOutError
 //   sink.expectLines(n)         when the file has a size: about how many lines
+//   a FIFO: wait for its writer  with a progress, progress.report(0, 0) about
+//                               ten times a second meanwhile: false stops
+//                               the wait and the import
+//   the code page recognised    from the whole file or an even sample of it
 //   waitCursor.show()
 //   until the end of the file:  (an error in the end test or in reading a
 //                                line stops the import with that error)
@@ -154,6 +159,18 @@ struct ImportResult {
     // Windows-1252 lacks them.
     CodePage codePage = CodePage::Windows1252;
     std::uint64_t charactersReplaced = 0;
+    // False when the code page was recognised on evidence that was not
+    // clear-cut (the other reading came close).
+    bool codePageClearCut = true;
+    // Lines read in another code page than codePage, because they clearly
+    // read in that one (a file that mixes code pages), by code page.
+    std::array<std::uint64_t, 6> linesInOtherCodePages{};
+    // A Ctrl-Z ended the file before more than padding: the line it stands
+    // in (0: none) and the bytes behind it that were not read.
+    std::uint64_t ctrlZLine = 0;
+    std::uint64_t bytesAfterCtrlZ = 0;
+    // Number fields left empty because their text is no number.
+    std::uint64_t unreadNumbers = 0;
 };
 
 // "out of memory after 424,187 rows": the message of the EImportError that

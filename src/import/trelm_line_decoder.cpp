@@ -1,5 +1,7 @@
 #include "import/trelm_line_decoder.h"
 
+#include "table/cell_text.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -262,4 +264,22 @@ DecodedLine decodeLine(std::string_view line, char decimalSeparator) noexcept {
         position += width;
     }
     return decoded;
+}
+
+int unreadNumbers(const DecodedLine& fields) noexcept {
+    int unread = 0;
+    for (std::size_t i = 0; i < fields.fields.size(); ++i) {
+        const DecodedField& field = fields.fields[i];
+        switch (kTrelmColumns[i].type) {
+        case TrelmColumnType::String:
+            break;
+        case TrelmColumnType::Integer:
+            unread += !field.text.empty() && !integerFromText(field.text);
+            break;
+        case TrelmColumnType::Price:
+            unread += !field.price && !trimText(field.text).empty();
+            break;
+        }
+    }
+    return unread;
 }

@@ -47,3 +47,9 @@ std::string_view trimText(std::string_view text) noexcept;
 // sign and at least one digit. Anything else, an empty or blank field and a
 // value beyond the range of double give no value.
 std::optional<double> decodePrice(std::string_view text, char decimalSeparator) noexcept;
+
+// The number fields of `fields` that the table leaves empty because their
+// text is no number: a price field with text that decodePrice() cannot read,
+// an integer field whose trimmed text is not a 32-bit decimal integer. Blank
+// fields are empty on purpose and not counted.
+int unreadNumbers(const DecodedLine& fields) noexcept;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,8 @@ TrelmLineReader::TrelmLineReader(const std::string& fileName, std::size_t keepLi
     , m_rawKeepLimit(keepLimit)
     , m_blockSize(std::max<std::size_t>(blockSize, 1)) {
     // O_NONBLOCK keeps the open of a FIFO that has no writer from waiting
-    // for one; reads block again below, so a FIFO with a writer (a process
-    // substitution) streams as usual and one without reads as empty.
+    // for one, so that the window can offer to cancel the wait
+    // (waitForData()); reads block again below.
     do {
         m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (m_fd < 0 && errno == EINTR);
@@ -47,6 +48,7 @@ TrelmLineReader::TrelmLineReader(const std::string& fileName, std::size_t keepLi
     }
     if (S_ISREG(status.st_mode) && status.st_size > 0)
         m_fileSize = static_cast<std::uint64_t>(status.st_size);
+    m_isFifo = S_ISFIFO(status.st_mode);
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -81,6 +83,7 @@ bool TrelmLineReader::fill() {
     if (const void* stop = std::memchr(m_buffer.get(), kEndOfFile, m_end)) {
         const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - m_buffer.get());
         m_bytesRead -= m_end - kept;
+        readPastCtrlZ(kept + 1, m_end);
         m_end = kept;
         m_endOfFile = true;
     }
@@ -103,10 +106,117 @@ void TrelmLineReader::consumeLineFeed() {
 
 bool TrelmLineReader::atEnd() {
     while (m_position == m_end) {
-        if (!fill())
+        if (!fill()) {
+            if (m_cut.line == 0 && m_cut.bytesNotRead > 0) {
+                // The Ctrl-Z stands in the last line read when that line
+                // ended at it, else in the line after.
+                m_cut.line = m_lineCount + (m_lineBroken ? 1 : 0);
+            }
             return true;
+        }
     }
     return false;
+}
+
+namespace {
+
+// Bytes that may follow a Ctrl-Z at the end of a file without anything
+// being lost: padding and line breaks.
+bool isPadding(char c) {
+    return c == ' ' || c == '\t' || c == kCarriageReturn || c == kLineFeed || c == kEndOfFile;
+}
+
+} // namespace
+
+void TrelmLineReader::readPastCtrlZ(std::size_t afterInBlock, std::size_t blockEnd) {
+    std::uint64_t after = blockEnd - afterInBlock;
+    bool content =
+        !std::all_of(m_buffer.get() + afterInBlock, m_buffer.get() + blockEnd, isPadding);
+    // The rest of the file, through a buffer of its own: the block's bytes
+    // before the Ctrl-Z are still to be read.
+    std::unique_ptr<char[]> rest =
+        std::make_unique<char[]>(std::min<std::size_t>(m_blockSize, 65536));
+    const std::size_t restSize = std::min<std::size_t>(m_blockSize, 65536);
+    for (;;) {
+        ssize_t got;
+        do {
+            got = ::read(m_fd, rest.get(), restSize);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            break; // a failed read past the end loses nothing that would be read
+        after += static_cast<std::uint64_t>(got);
+        content = content || !std::all_of(rest.get(), rest.get() + got, isPadding);
+    }
+    // bytesNotRead > 0 with line 0 marks a cut whose line atEnd() settles.
+    if (content)
+        m_cut.bytesNotRead = after;
+}
+
+bool TrelmLineReader::waitForData(int milliseconds) {
+    if (!m_isFifo)
+        return true;
+    pollfd wanted{m_fd, POLLIN, 0};
+    const int ready = ::poll(&wanted, 1, milliseconds);
+    return ready > 0;
+}
+
+void TrelmLineReader::sampleInto(void* context, void (*piece)(void*, std::string_view)) const {
+    if (m_fileSize == 0)
+        return;
+    const auto readAt = [this](std::string& bytes, std::uint64_t offset, std::size_t size) {
+        bytes.resize(size);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n =
+                ::pread(m_fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    };
+    std::string bytes;
+    if (m_fileSize <= kSampleLimit) {
+        readAt(bytes, 0, static_cast<std::size_t>(m_fileSize));
+        piece(context, std::string_view(bytes).substr(0, bytes.find(kEndOfFile)));
+        return;
+    }
+    constexpr std::size_t kPiece = kSampleLimit / kSamplePieces;
+    const std::uint64_t step = (m_fileSize - kPiece) / (kSamplePieces - 1);
+    for (std::size_t i = 0; i < kSamplePieces; ++i) {
+        readAt(bytes, i * step, kPiece);
+        std::string_view view(bytes);
+        const std::size_t stop = view.find(kEndOfFile);
+        view = view.substr(0, stop);
+        if (i > 0) {
+            // From the first line start, to the last line break.
+            const std::size_t first = view.find_first_of("\r\n");
+            view = first == std::string_view::npos ? std::string_view() : view.substr(first + 1);
+        }
+        if (stop == std::string_view::npos) {
+            const std::size_t last = view.find_last_of("\r\n");
+            view = view.substr(0, last == std::string_view::npos ? 0 : last);
+        }
+        piece(context, view);
+        if (stop != std::string_view::npos)
+            return; // nothing behind a Ctrl-Z is read
+    }
+}
+
+const char* TrelmLineReader::findBreak(const char* start, std::size_t size) {
+    if (m_breaks == Breaks::CarriageReturn)
+        return static_cast<const char*>(std::memchr(start, kCarriageReturn, size));
+    // An LF first, then a CR before it: each byte is looked at at most twice.
+    const auto* lineFeed = static_cast<const char*>(std::memchr(start, kLineFeed, size));
+    const std::size_t before = lineFeed ? static_cast<std::size_t>(lineFeed - start) : size;
+    const auto* carriageReturn =
+        static_cast<const char*>(std::memchr(start, kCarriageReturn, before));
+    const char* found = carriageReturn ? carriageReturn : lineFeed;
+    if (m_breaks == Breaks::Unknown && found)
+        m_breaks = found == lineFeed ? Breaks::LineFeed : Breaks::CarriageReturn;
+    return found;
 }
 
 void TrelmLineReader::setTextConverter(LineTextConverter* converter) {
@@ -132,11 +242,13 @@ std::string_view TrelmLineReader::readRawLine() {
     // Common case: the whole line lies in the buffer.
     const char* start = m_buffer.get() + m_position;
     std::size_t available = m_end - m_position;
-    const void* breakAt = std::memchr(start, kCarriageReturn, available);
+    const char* breakAt = findBreak(start, available);
+    m_lineBroken = true;
     if (breakAt) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(breakAt) - start);
+        const auto length = static_cast<std::size_t>(breakAt - start);
         m_position += length + 1;
-        consumeLineFeed();
+        if (*breakAt == kCarriageReturn)
+            consumeLineFeed();
         m_lastLineLength = length;
         return {start, keptLength(length, m_rawKeepLimit)};
     }
@@ -148,19 +260,19 @@ std::string_view TrelmLineReader::readRawLine() {
     while (fill()) {
         start = m_buffer.get() + m_position;
         available = m_end - m_position;
-        breakAt = std::memchr(start, kCarriageReturn, available);
-        const std::size_t part =
-            breakAt ? static_cast<std::size_t>(static_cast<const char*>(breakAt) - start)
-                    : available;
+        breakAt = findBreak(start, available);
+        const std::size_t part = breakAt ? static_cast<std::size_t>(breakAt - start) : available;
         if (m_line.size() < m_rawKeepLimit)
             m_line.append(start, std::min(part, m_rawKeepLimit - m_line.size()));
         m_lastLineLength += part;
         m_position += part;
         if (breakAt) {
             ++m_position;
-            consumeLineFeed();
-            break;
+            if (*breakAt == kCarriageReturn)
+                consumeLineFeed();
+            return m_line;
         }
     }
+    m_lineBroken = false; // the file ended inside the line
     return m_line;
 }

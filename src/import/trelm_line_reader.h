@@ -13,11 +13,20 @@
 //
 // Line structure (bytes, no code-page conversion):
 //   - a line ends at a CR (13); an LF (10) directly behind that CR belongs to
-//     the line break; an LF anywhere else is an ordinary character;
-//   - a Ctrl-Z (26) marks the end of the file: nothing from it on is read;
+//     the line break;
+//   - an LF anywhere else is an ordinary character, except in a file whose
+//     first line break is an LF alone (any Unix tool's output): there an LF
+//     ends a line too, so that such a file gives one line a line and not a
+//     single line of everything. The first break decides, so the reader
+//     still streams;
+//   - a Ctrl-Z (26) marks the end of the file: nothing from it on is read.
+//     What follows it is still read past, to tell whether the file was cut
+//     (ctrlZCut(): anything but blanks, CR, LF and more Ctrl-Z follows);
 //   - the last line needs no break; a line may be of any length.
 // Examples: "a CR LF" is one line; "a CR LF CR LF" is two, "a" and "";
-// "a LF b LF" is one line of four characters; "" has no line.
+// "a CR LF b LF c" is two, "a" and "b LF c"; "a LF b LF" is two, "a" and
+// "b"; "a LF b CR LF c CR d" four, "a", "b", "c" and "d"; "" has no
+// line.
 //
 // The file is read in blocks of blockSize bytes. Only the first keepLimit
 // characters of a line are kept (by default the 128 of a Trelm line); the rest
@@ -61,6 +70,34 @@ public:
     // null: bytes unchanged). REQUIRES: no line read yet.
     void setTextConverter(LineTextConverter* converter);
 
+    // Calls `piece` with the file's bytes for the code page's recognition:
+    // the whole file when it is at most sampleLimit bytes, else
+    // kSamplePieces pieces spread evenly over it, the first at its start,
+    // each cut back to its last line break. Nothing for a file without a
+    // size (a FIFO). Reads with pread(): the reading position stays.
+    static constexpr std::size_t kSampleLimit = 4 * 1024 * 1024;
+    static constexpr std::size_t kSamplePieces = 64;
+    template <typename Piece> void sample(Piece&& piece) const {
+        sampleInto(&piece, [](void* context, std::string_view bytes) {
+            (*static_cast<Piece*>(context))(bytes);
+        });
+    }
+
+    // Waits until the file has bytes to read or its writer closed it (a
+    // FIFO whose writer has not come yet), at most `milliseconds` (-1: for
+    // as long as it takes). True when reading will not wait. A regular file
+    // never waits.
+    bool waitForData(int milliseconds);
+
+    // A Ctrl-Z that ended the file before more than blanks, CR, LF and
+    // Ctrl-Z: the line it stands in (counted from 1) and the bytes from it
+    // to the end of the file that were not read. Known once atEnd() is true.
+    struct Cut {
+        std::uint64_t line = 0; // 0: the file was not cut
+        std::uint64_t bytesNotRead = 0;
+    };
+    const Cut& ctrlZCut() const { return m_cut; }
+
     // Lines returned by readLine() so far.
     std::uint64_t lineCount() const { return m_lineCount; }
 
@@ -84,6 +121,12 @@ private:
     std::string_view readRawLine();
     // Skips the LF that may follow the CR just consumed, now or at the next fill.
     void consumeLineFeed();
+    // The first line break in [start, start + size): a CR, or an LF in a file
+    // whose lines end in LF. Settles that at the first break.
+    const char* findBreak(const char* start, std::size_t size);
+    // After a Ctrl-Z at m_end: reads the rest of the file and notes the cut.
+    void readPastCtrlZ(std::size_t afterInBlock, std::size_t blockEnd);
+    void sampleInto(void* context, void (*piece)(void*, std::string_view)) const;
 
     int m_fd = -1;
     std::size_t m_keepLimit;
@@ -95,9 +138,14 @@ private:
     std::size_t m_end = 0;          // end of the valid bytes in m_buffer
     bool m_endOfFile = false;       // no block follows the one in the buffer
     bool m_pendingLineFeed = false; // the last block ended with a CR
-    std::string m_line;             // the kept part of a line that spans blocks
+    enum class Breaks { Unknown, CarriageReturn, LineFeed };
+    Breaks m_breaks = Breaks::Unknown; // how the file's lines end, from its first break
+    bool m_lineBroken = true;          // the last line read ended at a break
+    Cut m_cut;
+    std::string m_line; // the kept part of a line that spans blocks
     std::uint64_t m_lineCount = 0;
     std::uint64_t m_lastLineLength = 0;
     std::uint64_t m_fileSize = 0;
+    bool m_isFifo = false;
     std::uint64_t m_bytesRead = 0; // bytes of the blocks in and before the buffer, up to m_end
 };

@@ -104,12 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RecognisedFixture,
                                                      19, CodePage::Utf8, kFrench1252},
                                          // 0xFC is superscript n in 437 (Windows-1252 lacks it) and
                                          // superscript three in 850; the 437-only byte decides.
-                                         FixtureCase{"Dos437ByItsOwnLetters",
+                                         // 0xF2 is "greater or equal" in 437
+                                         // (Windows-1252 lacks it) and a
+                                         // double low line in 850.
+                                         FixtureCase{"Dos437ByItsOwnSign",
                                                      "M\x81ller Fl\x84"
-                                                     "che 2\xEE",
-                                                     16, CodePage::Dos437,
+                                                     "che \xF2 2",
+                                                     17, CodePage::Dos437,
                                                      "M\xFCller Fl\xE4"
-                                                     "che 2?"},
+                                                     "che ? 2"},
                                          FixtureCase{"PlainAsciiUnchanged", "Schluessel Groesse",
                                                      18, CodePage::Windows1252,
                                                      "Schluessel Groesse"}),
@@ -198,30 +201,61 @@ struct EvidenceCase {
     const char* name;
     std::string sample;
     CodePage verdict;
+    bool clearCut;
 };
 
 class Recognition : public testing::TestWithParam<EvidenceCase> {};
 
 TEST_P(Recognition, Verdict) {
-    EXPECT_EQ(detectCodePage(GetParam().sample), GetParam().verdict);
+    const CodePageVerdict verdict = detectCodePage(GetParam().sample);
+    EXPECT_EQ(verdict.codePage, GetParam().verdict);
+    EXPECT_EQ(verdict.clearCut, GetParam().clearCut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, Recognition,
-    testing::Values(EvidenceCase{"Empty", "", CodePage::Automatic},
-                    EvidenceCase{"Ascii", "Schluessel 12,50", CodePage::Automatic},
-                    EvidenceCase{"Utf8Umlaut", "K\xC3\xA4se", CodePage::Utf8},
-                    EvidenceCase{"Utf8EuroSign", "5 \xE2\x82\xAC", CodePage::Utf8},
-                    // A sequence cut by the end of the sample is no evidence against it.
-                    EvidenceCase{"Utf8CutAtEnd", "K\xC3\xA4se \xE2\x82", CodePage::Utf8},
-                    EvidenceCase{"Utf8OverlongIsNot", "\xC0\xAF\xC0\xAF", CodePage::Windows1252},
-                    EvidenceCase{"Windows1252Umlauts", "K\xE4se S\xFC\xDF", CodePage::Windows1252},
-                    EvidenceCase{"DosUmlauts", "K\x84se S\x81\xE1", CodePage::Dos850},
-                    EvidenceCase{"DosFrench", "caf\x82 cr\x8Ame", CodePage::Dos850},
-                    EvidenceCase{"Dos850Capitals", "\x8E\x99\x9A \xB5", CodePage::Dos850},
-                    EvidenceCase{"Dos437Epsilon", "\x81\x84 \xEE", CodePage::Dos437},
-                    EvidenceCase{"MoreWindowsThanDos", "\xE4\xF6\xFC\xE4 \x84",
-                                 CodePage::Windows1252}),
+    testing::Values(
+        EvidenceCase{"Empty", "", CodePage::Automatic, true},
+        EvidenceCase{"Ascii", "Schluessel 12,50", CodePage::Automatic, true},
+        EvidenceCase{"Utf8Umlaut", "K\xC3\xA4se", CodePage::Utf8, true},
+        EvidenceCase{"Utf8EuroSign", "5 \xE2\x82\xAC", CodePage::Utf8, true},
+        // A sequence cut by the end of the sample is no evidence against it.
+        EvidenceCase{"Utf8CutAtEnd", "K\xC3\xA4se \xE2\x82", CodePage::Utf8, true},
+        EvidenceCase{"Utf8OverlongIsNot", "\xC0\xAF\xC0\xAF", CodePage::Windows1252, true},
+        // "Ü“" is valid UTF-8 for a Syriac letter, which no list holds.
+        EvidenceCase{"Utf8OfNoListCharacterIsNot", "\x84GR\xDC\x93 Kleber", CodePage::Windows1252,
+                     true},
+        EvidenceCase{"Windows1252Umlauts", "K\xE4se S\xFC\xDF", CodePage::Windows1252, true},
+        EvidenceCase{"Windows1252QuotesAroundAWord", "Kleber \x84Turbo\x93 weiss",
+                     CodePage::Windows1252, false},
+        EvidenceCase{"Windows1252QuotesAndSharpS",
+                     "Kleber \x84"
+                     "Extra\x93 wei\xDF",
+                     CodePage::Windows1252, true},
+        EvidenceCase{"Windows1252EuroBehindPrice", "Pfand 0,25 \x80", CodePage::Windows1252, true},
+        EvidenceCase{"Windows1252DashBetweenBlanks", "Rohr 10 \x96 20 mm", CodePage::Windows1252,
+                     true},
+        EvidenceCase{"Windows1252DegreeAndSquare", "Bogen 90\xB0 Kabel 1,5 mm\xB2",
+                     CodePage::Windows1252, true},
+        // A lone byte that reads sensibly either way is no evidence against
+        // the format's own code page.
+        EvidenceCase{"LoneTildeOrYDiaeresis",
+                     "Wandhalter ab\x98"
+                     "cd",
+                     CodePage::Windows1252, false},
+        EvidenceCase{"LoneAAcuteOrSharpS",
+                     "Fu\xE1"
+                     "boden",
+                     CodePage::Windows1252, false},
+        EvidenceCase{"DosUmlauts", "K\x84se S\x81\xE1", CodePage::Dos850, true},
+        EvidenceCase{"DosUndefinedInWindows", "K\x81hler", CodePage::Dos850, true},
+        EvidenceCase{"DosFrench", "caf\x82 cr\x8Ame", CodePage::Dos850, true},
+        EvidenceCase{"DosUnits", "Bogen 90\xF8 Kabel 1,5 mm\xFD Rohr \x9D 20 Zoll 1\xAB\"",
+                     CodePage::Dos850, true},
+        EvidenceCase{"Dos437GreaterOrEqual",
+                     "M\x81ller \xF2 5 St\x81"
+                     "ck",
+                     CodePage::Dos437, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HighBytes, FoundAtEveryPosition) {

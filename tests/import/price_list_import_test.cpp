@@ -138,14 +138,63 @@ TEST_F(ImportPriceList, WorksWithoutAWaitPointer) {
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"begin", "line A1", "end"}));
 }
 
-TEST_F(ImportPriceList, LfOnlyFileIsOneLineDecodedFromItsHead) {
+// Any Unix tool writes LF alone; the whole list once came in as one row.
+TEST_F(ImportPriceList, LfOnlyFileGivesOneRowALine) {
     const std::string path = m_dir.write("list.txt", trelmLine("A1") + "\n" + trelmLine("A2") +
                                                          "\n" + trelmLine("A3") + "\n");
     importPriceList(path, m_sink, &m_cursor);
-    ASSERT_EQ(m_sink.m_lines.size(), 1u);
-    EXPECT_EQ(m_sink.m_lines[0], trelmLine("A1"));
-    EXPECT_EQ(m_sink.m_prices[0], 19.99);
+    ASSERT_EQ(m_sink.m_lines.size(), 3u);
+    EXPECT_EQ(m_sink.m_lines[2], trelmLine("A3"));
+    EXPECT_EQ(m_sink.m_prices[2], 19.99);
 }
+
+struct CtrlZCase {
+    const char* name;
+    std::string file;
+    std::uint64_t rows;
+    std::uint64_t cutLine; // 0: not reported
+    std::uint64_t bytesNotRead;
+};
+
+class CtrlZReport : public testing::TestWithParam<CtrlZCase> {};
+
+// A Ctrl-Z still ends the import; one that cuts off more than padding says
+// where and how much.
+TEST_P(CtrlZReport, NamesTheLineAndTheBytesCutOff) {
+    const CtrlZCase& c = GetParam();
+    TempDir dir;
+    for (const std::size_t blockSize : {std::size_t{3}, TrelmLineReader::kDefaultBlockSize}) {
+        CallLog log;
+        RecordingSink sink(log);
+        ImportOptions options;
+        options.blockSize = blockSize;
+        const ImportResult result =
+            importPriceList(dir.write("list.txt", c.file), sink, nullptr, options);
+        EXPECT_EQ(result.rowsAdded, c.rows) << blockSize;
+        EXPECT_EQ(result.ctrlZLine, c.cutLine) << blockSize;
+        EXPECT_EQ(result.bytesAfterCtrlZ, c.cutLine ? c.bytesNotRead : 0) << blockSize;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CtrlZReport,
+    testing::Values(CtrlZCase{"AtTheEnd", "a\r\nb\r\n\x1A", 2, 0, 0},
+                    CtrlZCase{"PaddingBehind", std::string("a\r\nb\r\n\x1A  \r\n\x1A\x1A\t\n"), 2,
+                              0, 0},
+                    CtrlZCase{"AtALineStart",
+                              std::string("a\r\nb\r\n\x1A"
+                                          "c\r\nd\r\n"),
+                              2, 3, 6},
+                    CtrlZCase{"InsideALine",
+                              std::string("a\r\nb\x1A"
+                                          "c\r\nd\r\n"),
+                              2, 2, 6},
+                    CtrlZCase{"InTheFirstLine",
+                              std::string("\x1A"
+                                          "abc"),
+                              0, 1, 3},
+                    CtrlZCase{"InAnLfFile", std::string("a\nb\nc\x1A\nd\n"), 3, 3, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportPriceList, DecimalSeparatorOfTheLocaleIsUsed) {
     const std::string path = m_dir.write("list.txt", trelmLine("A1", "  12,50"));
