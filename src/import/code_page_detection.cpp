@@ -18,93 +18,44 @@ enum class Kind : unsigned char {
     CloseQuote,   // behind a word: ” ’ » … ™ ® ©
     EitherQuote,  // “ ‘: German closing, English opening
     Dash,         // – — • ·: between blanks or digits
+    Ellipsis,     // …: behind a word or a blank
     Undefined,    // no character at all (C1 controls)
     Implausible,  // box drawing and Greek: no price list holds them
 };
 
+// The characters of each kind; other letters, box drawing and Greek are
+// found by their ranges below.
+constexpr char32_t kCommonLetters[] = {U'ä', U'ö', U'ü', U'Ä', U'Ö', U'Ü', U'ß', U'é', U'è',
+                                       U'ê', U'ë', U'à', U'â', U'ç', U'î', U'ï', U'ô', U'û',
+                                       U'ù', U'É', U'È', U'À', U'Ç', U'Ê', U'œ', U'Œ'};
+constexpr char32_t kUnits[] = {U'°', U'²', U'³', U'¹', U'¼', U'½', U'¾', U'µ', U'€', U'£', U'¥',
+                               U'¢', U'¤', U'§', U'±', U'×', U'÷', U'₧', U'‰', U'ª', U'º',
+                               U'Ø', // the diameter sign of DOS lists
+                               U'≤', U'≥', U'≈', U'ⁿ'};
+constexpr char32_t kOpenQuotes[] = {U'„', U'‚', U'«', U'¿', U'¡', U'‹'};
+constexpr char32_t kCloseQuotes[] = {U'”', U'’', U'»', U'™', U'®', U'©', U'›'};
+constexpr char32_t kEitherQuotes[] = {U'“', U'‘'};
+constexpr char32_t kDashes[] = {U'–', U'—', U'•', U'·'};
+
+template <std::size_t N> bool among(const char32_t (&set)[N], char32_t c) {
+    return std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
+
 Kind kindOf(char32_t c) {
-    switch (c) {
-    case 0xE4:
-    case 0xF6:
-    case 0xFC:
-    case 0xC4:
-    case 0xD6:
-    case 0xDC:
-    case 0xDF: // ä ö ü Ä Ö Ü ß
-    case 0xE9:
-    case 0xE8:
-    case 0xEA:
-    case 0xEB:
-    case 0xE0:
-    case 0xE2:
-    case 0xE7: // é è ê ë à â ç
-    case 0xEE:
-    case 0xEF:
-    case 0xF4:
-    case 0xFB:
-    case 0xF9:
-    case 0xC9:
-    case 0xC8: // î ï ô û ù É È
-    case 0xC0:
-    case 0xC7:
-    case 0xCA:
-    case 0x153:
-    case 0x152: // À Ç Ê œ Œ
+    if (among(kCommonLetters, c))
         return Kind::CommonLetter;
-    case 0xB0:
-    case 0xB2:
-    case 0xB3:
-    case 0xB9:
-    case 0xBC:
-    case 0xBD:
-    case 0xBE: // ° ² ³ ¹ ¼ ½ ¾
-    case 0xB5:
-    case 0x20AC:
-    case 0xA3:
-    case 0xA5:
-    case 0xA2:
-    case 0xA4:
-    case 0xA7: // µ € £ ¥ ¢ ¤ §
-    case 0xB1:
-    case 0xD7:
-    case 0xF7:
-    case 0x20A7:
-    case 0x2030:
-    case 0xAA:
-    case 0xBA: // ± × ÷ ₧ ‰ ª º
-    case 0xD8:
-    case 0xF8: // Ø ø: the diameter sign of DOS lists
-    case 0x2264:
-    case 0x2265:
-    case 0x2248: // ≤ ≥ ≈
+    if (among(kUnits, c))
         return Kind::Unit;
-    case 0x201E:
-    case 0x201A:
-    case 0xAB:
-    case 0xBF:
-    case 0xA1:
-    case 0x2039:
+    if (among(kOpenQuotes, c))
         return Kind::OpenQuote;
-    case 0x201D:
-    case 0x2019:
-    case 0xBB:
-    case 0x2026:
-    case 0x2122:
-    case 0xAE:
-    case 0xA9:
-    case 0x203A:
+    if (among(kCloseQuotes, c))
         return Kind::CloseQuote;
-    case 0x201C:
-    case 0x2018:
+    if (among(kEitherQuotes, c))
         return Kind::EitherQuote;
-    case 0x2013:
-    case 0x2014:
-    case 0x2022:
-    case 0xB7:
+    if (among(kDashes, c))
         return Kind::Dash;
-    default:
-        break;
-    }
+    if (c == U'…')
+        return Kind::Ellipsis;
     if (c < 0xA0)
         return Kind::Undefined;
     if ((c >= 0xC0 && c <= 0xFF) || (c >= 0x100 && c <= 0x17F) || c == 0x192)
@@ -184,6 +135,8 @@ int fitOf(Kind kind, char32_t c, int before, int after) {
         return letters == 2 ? -1 : 0;
     case Kind::Dash:
         return letters == 0 ? 2 : 0;
+    case Kind::Ellipsis:
+        return !wordRight ? 2 : letters == 2 ? -1 : 0;
     case Kind::Undefined:
         return -3;
     case Kind::Implausible:
@@ -328,7 +281,8 @@ bool CodePageEvidence::utf8Wins() const {
 }
 
 CodePageVerdict CodePageEvidence::eightBitVerdict() const {
-    const bool is437 = m_dos437 > m_dos850;
+    // 850, the DOS code page of Western Europe, unless 437 reads clearly better.
+    const bool is437 = m_dos437 - m_dos850 >= kMargin;
     const std::int64_t dos = is437 ? m_dos437 : m_dos850;
     const std::int64_t lead = dos - m_windows;
     const std::int64_t winner = lead >= kMargin ? dos : m_windows;

@@ -31,6 +31,7 @@
 //   closing quote ” ’ …  behind a word or number    inside or before: -1
 //   either quote “ ‘     before or behind a word    inside a word: -1
 //   dash, bullet – — •   between blanks or digits   0
+//   ellipsis …           behind a word or a blank   inside a word: -1
 //   undefined byte       -                          always: -3
 //   (1252's 0x81 0x8D 0x8F 0x90 0x9D)
 //   box drawing, Greek   -                          always: -2
@@ -50,8 +51,8 @@
 //   UTF-8 sequences, and at most one
 //   invalid byte for eight of them       Utf8 (clear-cut without invalid ones)
 //   the better DOS score leads the
-//   Windows-1252 score by kMargin        Dos437 when it scores above 850,
-//                                        else Dos850
+//   Windows-1252 score by kMargin        Dos437 when it leads 850 by
+//                                        kMargin, else Dos850
 //   otherwise                            Windows1252
 //
 // A verdict is clear-cut when the chosen 8-bit code page leads the other

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                      CodePage::Dos850, true},
         EvidenceCase{"Dos437GreaterOrEqual",
                      "M\x81ller \xF2 5 St\x81"
-                     "ck",
+                     "ck \xF2 10",
                      CodePage::Dos437, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
