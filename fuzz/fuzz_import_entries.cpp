@@ -3,6 +3,7 @@
 
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
+#include "import/line_text_converter.h"
 #include "import/price_list_import.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
@@ -142,24 +143,89 @@ void checkField(std::string_view line, std::size_t start, int position, const De
 
 // The line split as the price-list format says, written out plainly: a line
 // ends at CR, an LF right behind that CR belongs to the break, Ctrl-Z ends the
-// file, the last line needs no break.
+// file, the last line needs no break; in a file whose first break is an LF
+// alone, an LF ends a line too.
 std::vector<std::string_view> referenceLines(std::string_view file) {
     if (const std::size_t stop = file.find('\x1a'); stop != std::string_view::npos)
         file = file.substr(0, stop);
+    const std::size_t firstBreak = file.find_first_of("\r\n");
+    const bool lineFeedEnds = firstBreak != std::string_view::npos && file[firstBreak] == '\n';
+    const std::string_view breaks = lineFeedEnds ? "\r\n" : "\r";
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < file.size()) {
-        std::size_t end = file.find('\r', start);
+        std::size_t end = file.find_first_of(breaks, start);
         if (end == std::string_view::npos) {
             lines.push_back(file.substr(start));
             break;
         }
         lines.push_back(file.substr(start, end - start));
         start = end + 1;
-        if (start < file.size() && file[start] == '\n')
+        if (file[end] == '\r' && start < file.size() && file[start] == '\n')
             ++start;
     }
     return lines;
+}
+
+// Where row `row` of `table` differs from what `line` decodes to, or empty
+// when it holds exactly that. modeAtWrite follows the table's backslash mode.
+std::string rowMismatch(const TCustomCsvDataSet& table, int row, std::string_view line,
+                        char decimalSeparator, bool& modeAtWrite) {
+    const DecodedLine decoded = decodeLine(line, decimalSeparator);
+    for (int i = 0; i < kTrelmFieldCount; ++i) {
+        const DecodedField& field = decoded.fields[static_cast<std::size_t>(i)];
+        const std::optional<FieldValue> value = table.fieldValueAt(row, table.field(i));
+        const std::string where = message("row ", row, " field ", i, ": ");
+        switch (kTrelmColumns[static_cast<std::size_t>(i)].type) {
+        case TrelmColumnType::String: {
+            // A string value ends at its first NUL and is cut to its size.
+            std::string_view text = field.text.substr(0, field.text.find('\0'));
+            text = text.substr(
+                0, static_cast<std::size_t>(kTrelmColumns[static_cast<std::size_t>(i)].size));
+            std::string expectedText;
+            if (needsQuoting(text, ',', modeAtWrite)) {
+                // Stored quoted: reads back as the value, less the
+                // control characters that quoting drops.
+                for (const char c : text)
+                    if (static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\r' || c == '\n')
+                        expectedText.push_back(c);
+                if (quoteValue(text, modeAtWrite).setsBackslashMode)
+                    modeAtWrite = true;
+            } else {
+                // Stored as it stands: reads back without blanks and tabs at its ends.
+                std::string_view trimmed = text;
+                while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+                    trimmed.remove_prefix(1);
+                while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+                    trimmed.remove_suffix(1);
+                expectedText = trimmed;
+            }
+            const std::string* got = value ? std::get_if<std::string>(&*value) : nullptr;
+            if (!(value.has_value() == !expectedText.empty() && (!got || *got == expectedText)))
+                return where + "'" + shown(got ? std::string_view(*got) : "(null)") +
+                       "' read for the value '" + shown(text) + "'";
+            break;
+        }
+        case TrelmColumnType::Integer: {
+            const auto number = integerFromText(field.text);
+            if (!(value.has_value() == number.has_value() &&
+                  (!number || std::get<std::int32_t>(*value) == *number)))
+                return where + "integer '" + shown(field.text) + "'";
+            break;
+        }
+        case TrelmColumnType::Price: {
+            if (!(value.has_value() == field.price.has_value()))
+                return where + "price '" + shown(field.text) + "'";
+            if (value) {
+                const double got = std::get<double>(*value);
+                if (!(std::fabs(got - *field.price) <= std::fabs(*field.price) * 1e-14))
+                    return message(where, got, " stored for ", *field.price);
+            }
+            break;
+        }
+        }
+    }
+    return {};
 }
 
 // The values of every field of every row, as the grid and the exporters read them.
@@ -255,9 +321,32 @@ void fuzzPriceListImport(const std::uint8_t* data, std::size_t size) {
         importOptions.decimalSeparator = decimalSeparator;
         importOptions.blockSize = blockSize;
         const ImportResult statistics = importPriceList(path, sink, nullptr, importOptions);
+        // The lines as the recognised code page gives them, and as each code
+        // page gives them that some lines were read in instead (a file that
+        // mixes code pages).
+        std::vector<CodePage> readIn = {statistics.codePage};
+        for (std::size_t i = 0; i < statistics.linesInOtherCodePages.size(); ++i)
+            if (statistics.linesInOtherCodePages[i] > 0)
+                readIn.push_back(static_cast<CodePage>(i));
+        std::vector<std::vector<std::string>> converted(readIn.size());
+        for (std::size_t k = 0; k < readIn.size(); ++k) {
+            LineTextConverter fixed(readIn[k]);
+            for (const std::string_view line : expected)
+                converted[k].emplace_back(fixed.convert(
+                    line.substr(0, fixed.rawKeepLimit(kTrelmLineWidth)), {}, kTrelmLineWidth));
+        }
         check(statistics.linesRead == expected.size() && statistics.linesSkipped == 0,
               message(statistics.linesRead, " lines read, ", statistics.linesSkipped,
                       " skipped, for ", expected.size(), " lines"));
+        // A Ctrl-Z with more than padding behind it is reported, with the
+        // bytes behind it.
+        const std::size_t ctrlZ = file.find('\x1a');
+        const bool cut = ctrlZ != std::string_view::npos &&
+                         file.find_first_not_of(" \t\r\n\x1a", ctrlZ) != std::string_view::npos;
+        check((statistics.ctrlZLine > 0) == cut &&
+                  statistics.bytesAfterCtrlZ == (cut ? file.size() - ctrlZ - 1 : 0),
+              message("a Ctrl-Z cut reported in line ", statistics.ctrlZLine, " with ",
+                      statistics.bytesAfterCtrlZ, " bytes behind it"));
         check(table.rowCount() == static_cast<int>(expected.size()),
               message(table.rowCount(), " rows for ", expected.size(), " lines"));
 
@@ -265,65 +354,23 @@ void fuzzPriceListImport(const std::uint8_t* data, std::size_t size) {
         // stored value needs escapes and stays on; follow it in file order.
         bool modeAtWrite = false;
         for (int row = 0; row < table.rowCount(); ++row) {
-            const DecodedLine decoded =
-                decodeLine(expected[static_cast<std::size_t>(row)], decimalSeparator);
-            for (int i = 0; i < kTrelmFieldCount; ++i) {
-                const DecodedField& field = decoded.fields[static_cast<std::size_t>(i)];
-                const std::optional<FieldValue> value = table.fieldValueAt(row, table.field(i));
-                const std::string where = message("row ", row, " field ", i, ": ");
-                switch (kTrelmColumns[static_cast<std::size_t>(i)].type) {
-                case TrelmColumnType::String: {
-                    // A string value ends at its first NUL and is cut to its size.
-                    std::string_view text = field.text.substr(0, field.text.find('\0'));
-                    text = text.substr(0, static_cast<std::size_t>(
-                                              kTrelmColumns[static_cast<std::size_t>(i)].size));
-                    std::string expectedText;
-                    if (needsQuoting(text, ',', modeAtWrite)) {
-                        // Stored quoted: reads back as the value, less the
-                        // control characters that quoting drops.
-                        for (const char c : text)
-                            if (static_cast<unsigned char>(c) >= 32 || c == '\t' || c == '\r' ||
-                                c == '\n')
-                                expectedText.push_back(c);
-                        if (quoteValue(text, modeAtWrite).setsBackslashMode)
-                            modeAtWrite = true;
-                    } else {
-                        // Stored as it stands: reads back without blanks and tabs at its ends.
-                        std::string_view trimmed = text;
-                        while (!trimmed.empty() &&
-                               (trimmed.front() == ' ' || trimmed.front() == '\t'))
-                            trimmed.remove_prefix(1);
-                        while (!trimmed.empty() &&
-                               (trimmed.back() == ' ' || trimmed.back() == '\t'))
-                            trimmed.remove_suffix(1);
-                        expectedText = trimmed;
-                    }
-                    const std::string* got = value ? std::get_if<std::string>(&*value) : nullptr;
-                    check(value.has_value() == !expectedText.empty() &&
-                              (!got || *got == expectedText),
-                          where + "'" + shown(got ? std::string_view(*got) : "(null)") +
-                              "' read for the value '" + shown(text) + "'");
-                    break;
-                }
-                case TrelmColumnType::Integer: {
-                    const auto number = integerFromText(field.text);
-                    check(value.has_value() == number.has_value() &&
-                              (!number || std::get<std::int32_t>(*value) == *number),
-                          where + "integer '" + shown(field.text) + "'");
-                    break;
-                }
-                case TrelmColumnType::Price: {
-                    check(value.has_value() == field.price.has_value(),
-                          where + "price '" + shown(field.text) + "'");
-                    if (value) {
-                        const double got = std::get<double>(*value);
-                        check(std::fabs(got - *field.price) <= std::fabs(*field.price) * 1e-14,
-                              message(where, got, " stored for ", *field.price));
-                    }
-                    break;
-                }
+            // The row holds its line in one of the code pages it may have
+            // been read in.
+            std::string firstMismatch;
+            bool matched = false;
+            for (std::size_t k = 0; k < readIn.size() && !matched; ++k) {
+                bool mode = modeAtWrite;
+                const std::string mismatch =
+                    rowMismatch(table, row, converted[k][static_cast<std::size_t>(row)],
+                                decimalSeparator, mode);
+                if (mismatch.empty()) {
+                    matched = true;
+                    modeAtWrite = mode;
+                } else if (firstMismatch.empty()) {
+                    firstMismatch = mismatch + message(" (read as ", codePageName(readIn[k]), ")");
                 }
             }
+            check(matched, firstMismatch);
         }
         for (int row = 0; row < table.rowCount(); ++row)
             lines.emplace_back(table.rowAt(row).lineText());

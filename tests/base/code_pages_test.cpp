@@ -88,10 +88,39 @@ TEST(CodePageOption, BatchSpellings) {
     EXPECT_EQ(codePageFromOption("437"), CodePage::Dos437);
     EXPECT_EQ(codePageFromOption("utf-8"), CodePage::Utf8);
     EXPECT_EQ(codePageFromOption("UTF8"), CodePage::Utf8);
-    EXPECT_FALSE(codePageFromOption("latin1"));
+    // The spellings other tools use.
+    EXPECT_EQ(codePageFromOption("cp1252"), CodePage::Windows1252);
+    EXPECT_EQ(codePageFromOption("Windows-1252"), CodePage::Windows1252);
+    EXPECT_EQ(codePageFromOption("latin1"), CodePage::Windows1252);
+    EXPECT_EQ(codePageFromOption("CP850"), CodePage::Dos850);
+    EXPECT_EQ(codePageFromOption("cp437"), CodePage::Dos437);
+    EXPECT_EQ(codePageFromOption("ISO-8859-15"), CodePage::Iso885915);
+    EXPECT_EQ(codePageFromOption("latin9"), CodePage::Iso885915);
+    EXPECT_FALSE(codePageFromOption("iso-8859-16"));
+    EXPECT_FALSE(codePageFromOption("cp"));
     EXPECT_FALSE(codePageFromOption(""));
     EXPECT_EQ(codePageName(CodePage::Dos850), "DOS 850");
     EXPECT_EQ(codePageName(CodePage::Utf8), "UTF-8");
+    EXPECT_EQ(codePageName(CodePage::Iso885915), "ISO-8859-15");
+}
+
+// ISO-8859-15 is Latin-1 but for eight bytes, the euro sign at 0xA4; its
+// 0x80-0x9F are control codes, which the table's code page has no
+// character for.
+TEST(Iso885915, DiffersFromLatin1AtItsEightBytes) {
+    const codepages::ByteTable& table = codepages::kIso885915;
+    const std::pair<unsigned char, unsigned char> cases[] = {
+        {'A', 'A'},   {0xA4, 0x80}, {0xA6, 0x8A}, {0xA8, 0x9A}, {0xB4, 0x8E},
+        {0xB8, 0x9E}, {0xBC, 0x8C}, {0xBD, 0x9C}, {0xBE, 0x9F}, {0xE4, 0xE4},
+        {0xA3, 0xA3}, {0xFF, 0xFF}, {0xB0, 0xB0}};
+    for (const auto& [byte, windows] : cases) {
+        EXPECT_EQ(table.toWindows1252[byte], windows) << int(byte);
+        EXPECT_FALSE(table.missing[byte]) << int(byte);
+    }
+    for (int byte = 0x80; byte < 0xA0; ++byte) {
+        EXPECT_TRUE(table.missing[byte]) << byte;
+        EXPECT_EQ(table.toWindows1252[byte], '?') << byte;
+    }
 }
 
 // Only the case of the ASCII letters is ignored, whatever the locale: a
