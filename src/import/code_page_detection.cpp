@@ -260,7 +260,11 @@ void CodePageEvidence::add(std::string_view piece) {
             const int length = utf8SequenceLength(bytes + i, size - i, codePoint);
             if (length > 0) {
                 utf8Until = i + static_cast<std::size_t>(length);
-                m_utf8Valid += codepages::windows1252Byte(codePoint).has_value();
+                // Two bytes that a Windows-1252 list may hold ("Ü“") pass
+                // for UTF-8 only as a Latin letter or sign; three or four
+                // valid bytes in a row are no 8-bit text.
+                m_utf8Valid += length > 2 || (codePoint >= 0xA0 && codePoint <= 0x24F) ||
+                               codepages::windows1252Byte(codePoint).has_value();
             } else if (length == 0) {
                 ++m_utf8Invalid;
             } else {

@@ -9,10 +9,11 @@
 // around each byte of 0x80 or above rather than by its value alone.
 //
 // UTF-8: a lead byte 0xC2-0xF4 followed by the right number of continuation
-// bytes 0x80-0xBF (no overlong forms, no surrogates) is a valid sequence; it
-// counts for UTF-8 when it stands for a character a price list may hold (one
-// that Windows-1252 has), since "Ü“" in a Windows-1252 list is valid UTF-8
-// too, for a Syriac letter. Any other byte of 0x80 or above is an invalid
+// bytes 0x80-0xBF (no overlong forms, no surrogates) is a valid sequence. A
+// sequence of three or four bytes counts for UTF-8; one of two bytes only
+// when it stands for a Latin letter or sign (up to U+024F, or one that
+// Windows-1252 has), since "Ü“" in a Windows-1252 list is valid UTF-8 too,
+// for a Syriac letter. Any other byte of 0x80 or above is an invalid
 // sequence. A sequence cut off by the end of a piece counts as neither.
 //
 // The 8-bit code pages (Windows-1252, DOS 850, DOS 437): each high byte is
