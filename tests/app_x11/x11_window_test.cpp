@@ -6,17 +6,22 @@
 #include "app/grid_view.h"
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
+#include "base/windows1252.h"
 #include "grid/db_grid.h"
+#include "supplier_lists.h"
 #include "x11_session.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <fstream>
 
 namespace {
 
@@ -272,6 +277,82 @@ TEST_F(X11WindowTest, TheBadWorkingFileBoxNamesTheFileAndSetsItAside) {
     EXPECT_EQ(aside, 1);
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
         boxOnScreen.save(QString::fromStdString(std::string(keep) + "/bad_working_file.png"));
+}
+
+// Fault: a Windows-1252 list with „quotes“ came into the grid as "äExtraô"
+// and a DOS list's "90°" as "90ø". Both lists are opened at start-up by
+// default, all rows selected and copied with real keys, and the grid's text
+// read back from the X clipboard by another program.
+TEST_F(X11WindowTest, QuotesAndDegreesReachTheGridAndTheClipboardAsWritten) {
+    using namespace supplierlists;
+    const SupplierList quotes =
+        makeList({"Quotes", Text::QuotedNames, Encoding::Windows1252, 12, 50});
+    const SupplierList degrees = makeList({"Degrees", Text::DosUnits, Encoding::Dos850, 12});
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.path(name), std::ios::binary) << bytes;
+        return dir.path(name);
+    };
+    start({write("quotes.txt", quotes.bytes), write("degrees.txt", degrees.bytes)});
+    showForReal();
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("CodePagePanel"))
+                  ->text()
+                  .toStdString()
+                  .find("DOS 850"),
+              std::string::npos);
+
+    GridView& view = window->gridView();
+    view.scrollTo(view.model()->index(0, 1));
+    QTest::qWait(200);
+    const QRect cell = view.visualRect(view.model()->index(0, 1));
+    ASSERT_TRUE(X11Session::click(view.viewport()->mapToGlobal(cell.center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selectedModelRows().size() == 1; }, 5000))
+        << view.selectedModelRows().size() << " rows selected, current "
+        << view.currentIndex().row();
+    // Shift and a click on the last row select all rows.
+    view.scrollTo(view.model()->index(23, 1));
+    QTest::qWait(200);
+    const QRect last = view.visualRect(view.model()->index(23, 1));
+    ASSERT_TRUE(X11Session::xdotool({"keydown", "shift"}));
+    ASSERT_TRUE(X11Session::click(view.viewport()->mapToGlobal(last.center())));
+    ASSERT_TRUE(X11Session::xdotool({"keyup", "shift"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selectedModelRows().size() == 24; }, 5000))
+        << view.selectedModelRows().size();
+    ASSERT_TRUE(X11Session::key("ctrl+c"));
+    QProcess xclip;
+    QString pasted;
+    // The copy is done once another program gets the rows from the server.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            xclip.start(
+                QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+            if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000))
+                return false;
+            pasted = QString::fromUtf8(xclip.readAllStandardOutput());
+            return pasted.count(QStringLiteral("\n")) == 25;
+        },
+        20000))
+        << pasted.toStdString();
+
+    const QStringList lines = pasted.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 25);
+    const int description =
+        lines[0].split(QLatin1Char('\t')).indexOf(QStringLiteral("BEZEICHNUNG"));
+    ASSERT_GE(description, 0) << lines[0].toStdString();
+    std::vector<ListLine> expected = quotes.lines;
+    expected.insert(expected.end(), degrees.lines.begin(), degrees.lines.end());
+    // A value with a double quote (½") comes quoted, as in the CSV export.
+    const auto unquoted = [](QString cell) {
+        if (cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) &&
+            cell.endsWith(QLatin1Char('"')))
+            cell =
+                cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return cell.toStdString();
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(unquoted(lines[int(i) + 1].split(QLatin1Char('\t'))[description]),
+                  windows1252::toUtf8(expected[i].description))
+            << "row " << i + 1;
 }
 
 } // namespace
