@@ -1,7 +1,7 @@
 // Prints the time to sort 1,000,000 generated price-list rows with sortRows,
 // by a text column, a number column and two columns, and for the adversarial
-// inputs (all keys equal, already sorted, reversed, many prices within the
-// 0.02 tolerance). Each figure is the best of three runs, in wall-clock and
+// inputs (all keys equal, already sorted, reversed, many prices a few cents
+// apart). Each figure is the best of three runs, in wall-clock and
 // processor seconds. Also prints the memory the rows take. Figures only; no
 // pass or fail.
 #include "table/cell_text.h"
@@ -153,14 +153,15 @@ int main() {
            secondsToSort(equal, {byNummer, byBezeichnung}, true));
     equal.clear();
 
-    // Prices in steps of 0.005 over 0..20: long chains of rows within 0.02.
+    // Prices in steps of 0.005 over 0..20: many rows share a price, and the
+    // rest are a few cents apart.
     std::vector<CsvRow> close;
     close.reserve(kRows);
     for (int i = 0; i < kRows; ++i)
         close.push_back(CsvRow::fromLine(
             makeLine(random2, nummerOf(random2), static_cast<double>(random2() % 4000) * 0.005),
             ',', false, true));
-    report("prices within the tolerance, by GRUNDPREIS", secondsToSort(close, {byPrice}, true));
+    report("prices a few cents apart, by GRUNDPREIS", secondsToSort(close, {byPrice}, true));
 
     std::printf("(targets: random sorts well under 0.4 s; adversarial inputs within 3x random: "
                 "text %.3f s cpu, number %.3f s cpu)\n",

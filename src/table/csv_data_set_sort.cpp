@@ -1,7 +1,6 @@
 // Sorting the rows by a list of columns ("Nummer,!Bezeichnung"), with the
-// comparison and the middle-pivot quicksort of sort_order.h. The comparison
-// of Number columns treats values within 0.02 as equal and so is not
-// transitive; it is never handed to std::sort.
+// comparison and the middle-pivot quicksort of sort_order.h. Number columns
+// compare exactly, so prices end in price order to the cent.
 
 #include "table/csv_data_set.h"
 

@@ -15,19 +15,19 @@
 
 namespace {
 
-constexpr double kNumberTolerance = 0.02;
-
 // The order of texts folds a-z to A-Z (so that "_" sorts after the letters
 // in both cases): asciiUpper, not a lower-case fold.
 inline unsigned char foldByte(unsigned char ch, bool caseInsensitive) {
     return caseInsensitive ? asciiUpper(ch) : ch;
 }
 
+// Numbers are equal only when they are equal, so the order is transitive and
+// a sorted price list is in price order to the last cent. NumberForCompare
+// never gives NaN (it keeps no letters but 'E'), so the order is total.
 inline int compareNumbers(double a, double b) {
-    const double d = a - b;
-    if (d < -kNumberTolerance)
+    if (a < b)
         return -1;
-    if (d > kNumberTolerance)
+    if (a > b)
         return 1;
     return 0;
 }

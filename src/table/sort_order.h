@@ -19,12 +19,12 @@
 // Cell comparison of one sort column:
 //   - both cell texts as stored (getCell: trimmed, quotes kept);
 //   - caseInsensitive: a..z become A..Z (no other character changes);
-//   - Number columns: NumberForCompare of both, d = a - b; |d| <= 0.02 is
-//     equal (so the comparison is NOT transitive), else the sign of d;
+//   - Number columns: NumberForCompare of both, compared exactly: equal only
+//     when the two values are equal (10.00 before 10.01);
 //   - other columns: byte-wise by unsigned character code, a prefix first.
-// Because the comparison is not transitive, rows are never sorted with
-// std::sort/std::stable_sort: sortRows uses a middle-pivot quicksort that stays
-// in range and ends for any comparison that is a fixed function of the two keys.
+// sortRows uses a middle-pivot quicksort that stays in range and ends for any
+// comparison that is a fixed function of the two keys, so even a comparison
+// that is not an order (as the fuzz targets feed it) never runs out of range.
 
 // SplitNames: every separator ends a name and begins the next; blanks stay.
 // An empty text gives one empty name. nullopt ("too many") when the text would

@@ -181,7 +181,7 @@ TEST_F(CommandsTest, TitleClicksAlternateTheDirectionAndMoveTheMarker) {
     EXPECT_EQ(window->dbGrid1GetBtnParams(uvp), TSortMarker::smDown);
     EXPECT_EQ(markerOf("NUMMER"), TSortMarker::smNone);
     for (int row = 1; row < table.rowCount(); ++row)
-        EXPECT_GE(number(table, row - 1, "UVP") + 0.02, number(table, row, "UVP"));
+        EXPECT_GE(number(table, row - 1, "UVP"), number(table, row, "UVP"));
 }
 
 TEST_F(CommandsTest, TheMarkerFollowsItsColumnWhenColumnsMoveAndClearKeepsIt) {

@@ -4,6 +4,8 @@
 #include "batch_mode_fixture.h"
 #include "price_list_generator.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -144,6 +146,83 @@ std::string commaLocaleDir() {
         fs::rename(fs::path(staging) / "de_DE.UTF-8", fs::path(dir) / "de_DE.UTF-8", error);
     fs::remove_all(staging, error);
     return fs::exists(fs::path(dir) / "de_DE.UTF-8" / "LC_NUMERIC") ? dir : std::string();
+}
+
+// The fault this pins: prices within 0.02 compared equal, so a list sorted
+// by '!GRUNDPREIS' came out with 9.999,96 / 9.999,95 / 9.999,97 and
+// thousands of other neighbours out of order. A generated list (prices a
+// cent apart are common in 20,000 lines) with a run of near-equal prices
+// is sorted both ways in the point and the comma locale; the exported CSV,
+// read by Python's csv module, must be in exact price order.
+TEST_F(BatchMode, SortedPricesAreInExactPriceOrder) {
+    constexpr int kLines = 20000;
+    writePriceListFile(file("list.txt"), kLines, 17, false);
+    const std::vector<Article> nearEqual = {
+        {"N1", "Kessel", 999996, 1}, {"N2", "Kessel", 999995, 1}, {"N3", "Kessel", 999997, 1},
+        {"N4", "Kessel", 999991, 1}, {"N5", "Kessel", 999996, 1}, {"N6", "Kessel", 999998, 1},
+    };
+    writeFile(file("list.txt"), readFile(file("list.txt")) + priceList(nearEqual));
+
+    struct LocaleCase {
+        const char* name;
+        std::vector<std::string> environment;
+        char decimalSeparator;
+    };
+    std::vector<LocaleCase> locales = {{"point", {"LC_ALL=C.UTF-8"}, '.'}};
+    if (fs::exists("/usr/share/i18n/locales/de_DE")) {
+        const std::string dir = commaLocaleDir();
+        ASSERT_FALSE(dir.empty()) << "localedef could not build de_DE.UTF-8";
+        locales.push_back({"comma", {"LOCPATH=" + dir, "LC_ALL=de_DE.UTF-8"}, ','});
+    }
+    for (const LocaleCase& locale : locales) {
+        for (const bool descending : {true, false}) {
+            const std::string sortList = descending ? "!GRUNDPREIS" : "grundpreis";
+            const ProgramResult result =
+                run({"--sort", sortList, "--export", "sorted.csv", "list.txt"}, locale.environment);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            const Rows rows = readCsv(file("sorted.csv"));
+            ASSERT_EQ(rows.size(), std::size_t(kLines + nearEqual.size() + 1));
+            // The grid's column order.
+            const auto columnOf = [&](const std::string& title) {
+                return std::size_t(std::find(rows[0].begin(), rows[0].end(), title) -
+                                   rows[0].begin());
+            };
+            const std::size_t price = columnOf("GRUNDPREIS");
+            const std::size_t nummer = columnOf("NUMMER");
+            ASSERT_LT(price, rows[0].size());
+            ASSERT_LT(nummer, rows[0].size());
+            std::vector<double> prices;
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                std::string text = rows[i][price];
+                for (char& ch : text)
+                    if (ch == locale.decimalSeparator)
+                        ch = '.';
+                char* end = nullptr;
+                prices.push_back(std::strtod(text.c_str(), &end));
+                ASSERT_TRUE(!text.empty() && *end == '\0')
+                    << locale.name << ": row " << i << " price \"" << rows[i][price] << "\"";
+            }
+            int outOfOrder = 0;
+            for (std::size_t i = 1; i < prices.size(); ++i)
+                if (descending ? prices[i - 1] < prices[i] : prices[i - 1] > prices[i])
+                    ++outOfOrder;
+            EXPECT_EQ(outOfOrder, 0) << locale.name << " " << sortList;
+            // The near-equal run, in the order the sort must give it.
+            std::vector<std::string> nearRun;
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                if (rows[i][nummer].starts_with("N"))
+                    nearRun.push_back(rows[i][price]);
+            std::vector<std::string> expected = {"9999.91", "9999.95", "9999.96",
+                                                 "9999.96", "9999.97", "9999.98"};
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            for (std::string& price : expected)
+                for (char& ch : price)
+                    if (ch == '.')
+                        ch = locale.decimalSeparator;
+            EXPECT_EQ(nearRun, expected) << locale.name << " " << sortList;
+        }
+    }
 }
 
 TEST_F(BatchMode, PricesFollowTheDecimalSeparatorOfTheLocale) {

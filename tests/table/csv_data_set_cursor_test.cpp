@@ -1,5 +1,5 @@
 // The cursor: fetching at both ends, record numbers, bookmarks, deleting,
-// locating, and sorting (lists, directions, the number tolerance, quoted cells).
+// locating, and sorting (lists, directions, exact number order, quoted cells).
 #include "table/csv_table_fixture.h"
 
 #include <gtest/gtest.h>
@@ -250,12 +250,16 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"Descending", "NUMMER,BEZEICHNUNG", false, {"c3", "B2", "b2", "A1", "a1"}},
         // The quoted description compares with its leading quote, before letters.
         SortCase{"QuotedCellFirst", "Bezeichnung", true, {"c3", "a1", "A1", "b2", "B2"}},
-        // Empty price counts -99999.9; 9.99, 10.00 and 10.01 are all within 0.02
-        // of their neighbour, so the second key decides among them.
-        SortCase{"ToleranceAndEmptyPrice",
+        // Empty price counts -99999.9; 9.99, 10.00 and 10.01 are a cent apart
+        // and sort by price, not by the second key (Feile before Zange).
+        SortCase{"ExactPriceAndEmptyPrice",
                  "GRUNDPREIS,Bezeichnung",
                  true,
-                 {"A1", "c3", "a1", "b2", "B2"}},
+                 {"A1", "c3", "B2", "b2", "a1"}},
+        SortCase{"ExactPriceDescending",
+                 "!GRUNDPREIS,Bezeichnung",
+                 true,
+                 {"a1", "b2", "B2", "c3", "A1"}},
         SortCase{"BangReversesOneColumn", "!UVP,Bezeichnung", true, {"a1", "A1", "b2", "B2", "c3"}},
         SortCase{"MixedDirections", "UVP,!Bezeichnung", true, {"c3", "B2", "b2", "A1", "a1"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include "table/sort_order.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -105,9 +106,13 @@ struct CompareCase {
 
 TEST(CompareCells, TextAndNumberRules) {
     const CompareCase cases[] = {
-        {"tolerance: 10.00 equals 10.01", "10.00", "10.01", true, false, 0},
-        {"tolerance edge 0.02", "10.00", "10.02", true, false, 0},
-        {"beyond tolerance", "10.00", "10.03", true, false, -1},
+        {"a cent apart", "10.00", "10.01", true, false, -1},
+        {"two cents apart", "10.00", "10.02", true, false, -1},
+        {"a tenth of a cent apart", "9999.955", "9999.956", true, false, -1},
+        {"equal values in other forms", "10", "10.000", true, false, 0},
+        {"thousands separator ignored", "1,234.50", "1234.5", true, false, 0},
+        {"signed zeros equal", "-0", "+0.0", true, false, 0},
+        {"huge exponents equal", "1e999", "2e999", true, false, 0},
         {"empty below every price", "", "0", true, false, -1},
         {"empty below negative price", "", "-99999.8", true, false, -1},
         {"no digits equals empty", "n/a", "", true, false, 0},
@@ -200,10 +205,75 @@ TEST(SortRows, AgreesWithTheRowComparison) {
     }
 }
 
-// Prices 0.000, 0.005, 0.010, ... chain within the tolerance, so the number
-// comparison is not transitive. The sort must end, stay in range and keep
-// every row.
-TEST(SortRows, EndsOnAComparisonHostileInput) {
+// The fault this pins: numbers within 0.02 once compared equal, an "equal"
+// that is not transitive, and sorted price lists kept whole runs out of order
+// (9,999.96 / 9,999.95 / 9,999.97). Prices a cent or less apart, many of them
+// equal, must end in exact price order in both directions, whether the price
+// is the only sort column or followed by another one. The order is checked
+// with the price texts read by strtod, not with the comparison under test.
+TEST(SortRows, PricesEndInExactOrder) {
+    std::mt19937 random(5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        // 9,999.90 to 9,999.99 and 0.000 to 0.995 in steps of 0.005.
+        const unsigned pick = random() % 3;
+        std::string price = pick == 0   ? "9999.9" + std::to_string(random() % 10)
+                            : pick == 1 ? std::to_string((random() % 200) * 0.005)
+                                        : "\"1,000." + std::to_string(10 + random() % 5) + "\"";
+        lines.push_back(std::to_string(i % 7) + "," + price);
+    }
+    const auto priceOf = [](const CsvRow& row) {
+        std::string text(row.getCell(1));
+        std::erase_if(text, [](char ch) { return ch == ',' || ch == '"'; });
+        return std::strtod(text.c_str(), nullptr);
+    };
+    struct OrderCase {
+        const char* name;
+        std::vector<SortColumn> columns;
+    };
+    const OrderCase cases[] = {
+        {"price ascending", {{1, true, false}}},
+        {"price descending", {{1, true, true}}},
+        {"price ascending, then number", {{1, true, false}, {0, false, false}}},
+        {"price descending, then number", {{1, true, true}, {0, false, true}}},
+    };
+    for (const OrderCase& c : cases) {
+        auto rows = rowsOf(lines);
+        sortRows(rows, c.columns, true);
+        const bool descending = c.columns.front().descending;
+        int outOfOrder = 0;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const double before = priceOf(rows[i - 1]);
+            const double after = priceOf(rows[i]);
+            if (descending ? before < after : before > after)
+                ++outOfOrder;
+            else if (before == after && c.columns.size() > 1) {
+                const std::string_view a = rows[i - 1].getCell(0), b = rows[i].getCell(0);
+                if (descending ? a < b : a > b)
+                    ++outOfOrder;
+            }
+        }
+        EXPECT_EQ(outOfOrder, 0) << c.name;
+        auto sortedLines = linesOf(rows);
+        std::sort(sortedLines.begin(), sortedLines.end());
+        auto original = lines;
+        std::sort(original.begin(), original.end());
+        EXPECT_EQ(sortedLines, original) << c.name;
+    }
+}
+
+// The unique-key check uses the same comparison: two prices a cent apart are
+// two keys.
+TEST(CompareRows, PricesACentApartAreDifferentKeys) {
+    const auto rows = rowsOf({"a,10.00", "b,10.01", "c,10.0"});
+    const SortColumn key[] = {{1, true, false}};
+    EXPECT_LT(compareRows(rows[0], rows[1], key, true), 0);
+    EXPECT_EQ(compareRows(rows[0], rows[2], key, true), 0);
+}
+
+// Prices in steps of 0.005, many equal: the sort must end, stay in range,
+// keep every row and put the cheapest first.
+TEST(SortRows, EndsOnManyEqualAndCloseKeys) {
     std::mt19937 random(11);
     std::vector<std::string> lines;
     for (int i = 0; i < 20000; ++i)
@@ -215,9 +285,8 @@ TEST(SortRows, EndsOnAComparisonHostileInput) {
     std::sort(sortedLines.begin(), sortedLines.end());
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(sortedLines, lines);
-    // Rows far apart in price still end in order.
-    EXPECT_LT(numberForCompare(rows.front().getCell(1)), 0.5);
-    EXPECT_GT(numberForCompare(rows.back().getCell(1)), 1.5);
+    EXPECT_EQ(numberForCompare(rows.front().getCell(1)), 0.0);
+    EXPECT_DOUBLE_EQ(numberForCompare(rows.back().getCell(1)), 1.995);
 }
 
 // A cyclic comparison (rock, paper, scissors) has no order at all; the

@@ -11,5 +11,9 @@ struct SpreadsheetSheetLayout {
     std::vector<double> columnWidths;
 };
 
+// The sheet's title row: its cells are bold, and it stays in view (frozen)
+// while the rows below it scroll.
+inline constexpr int kSpreadsheetTitleRow = 1;
+
 // The name of the one worksheet a saved workbook holds.
 inline constexpr const char* kSpreadsheetSheetName = "Sheet1";

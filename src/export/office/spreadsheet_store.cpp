@@ -1,8 +1,10 @@
 #include "export/office/spreadsheet_store.h"
 
+#include "export/office/spreadsheet_layout.h"
 #include "export/office/spreadsheet_text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -26,21 +28,27 @@ SpreadsheetCellView viewOf(int column, int row, const SpreadsheetValue& value) {
 } // namespace
 
 int spreadsheetTextWidth(const SpreadsheetCellView& cell) {
+    const bool bold = cell.row == kSpreadsheetTitleRow;
     switch (cell.kind) {
     case SpreadsheetCellKind::Null:
         return 0;
-    case SpreadsheetCellKind::Integer:
-        return generalNumberWidth(cell.integer);
+    case SpreadsheetCellKind::Integer: {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+        return spreadsheetTextDigits(std::string_view(digits, std::size_t(end - digits)), bold);
+    }
     case SpreadsheetCellKind::Double:
-        return generalNumberWidth(cell.number);
+        return spreadsheetTextDigits(spreadsheetNumberText(cell.number), bold);
     case SpreadsheetCellKind::String:
-        return static_cast<int>(cell.text.size());
+        return spreadsheetTextDigits(cell.text, bold);
     }
     return 0;
 }
 
 void SpreadsheetStore::set(int column, int row, SpreadsheetValue value) {
     SpreadsheetCellView cell = viewOf(column, row, value);
+    // `cell.text` points into `value`, which may move below: measure first.
+    const int width = spreadsheetTextWidth(cell);
     if (m_spool.acceptsNext(column, row))
         m_spool.append(cell);
     else
@@ -53,8 +61,6 @@ void SpreadsheetStore::set(int column, int row, SpreadsheetValue value) {
         m_maxColumn = column;
     if (static_cast<std::size_t>(column) > m_textWidths.size())
         m_textWidths.resize(static_cast<std::size_t>(column), 0);
-    // `cell.text` may point into the moved value; the width uses only its size.
-    int width = spreadsheetTextWidth(cell);
     int& widest = m_textWidths[static_cast<std::size_t>(column) - 1];
     if (width > widest)
         widest = width;

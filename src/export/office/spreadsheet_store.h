@@ -36,8 +36,8 @@ public:
     // True when every cell went to the spool in order.
     bool inRowOrder() const { return m_overlay.empty(); }
 
-    // The widest text (in characters, see generalNumberWidth for numbers)
-    // that each column has held, index column - 1; exact while inRowOrder().
+    // The widest text (in digit widths, see spreadsheetTextWidth) that each
+    // column has held, index column - 1; exact while inRowOrder().
     const std::vector<int>& textWidths() const { return m_textWidths; }
 
     // The widest text each column holds now, by a pass over the cells.
@@ -78,5 +78,7 @@ inline std::uint64_t spreadsheetCellArea(const SpreadsheetStore& store) {
            static_cast<std::uint64_t>(store.maxColumn());
 }
 
-// The display width of one value (characters), 0 for null.
+// The width of one value as the sheet shows it, in widths of the digit '0'
+// (spreadsheetTextDigits): a double in the sheet's number format, an
+// integer in General, the title row bold; 0 for null.
 int spreadsheetTextWidth(const SpreadsheetCellView& cell);

@@ -135,13 +135,20 @@ int SpreadsheetWorkbook::columnCount() const {
     return m_store->maxColumn();
 }
 
-void SpreadsheetWorkbook::autoFit() {
-    std::vector<int> widths =
+std::vector<double> SpreadsheetWorkbook::fittedWidths() const {
+    const std::vector<int> texts =
         m_store->inRowOrder() ? m_store->textWidths() : m_store->currentTextWidths();
+    std::vector<double> widths(texts.size(), 0);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        widths[i] = texts[i] > 0 ? std::min(texts[i] + 1, kMaxColumnWidth) : 0;
+    return widths;
+}
+
+void SpreadsheetWorkbook::autoFit() {
+    const std::vector<double> widths = fittedWidths();
     if (m_columnWidths.size() < widths.size())
         m_columnWidths.resize(widths.size(), 0);
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        m_columnWidths[i] = widths[i] > 0 ? std::min(widths[i] + 1, kMaxColumnWidth) : 0;
+    std::copy(widths.begin(), widths.end(), m_columnWidths.begin());
 }
 
 double SpreadsheetWorkbook::columnWidth(int column) const {
@@ -151,7 +158,14 @@ double SpreadsheetWorkbook::columnWidth(int column) const {
 }
 
 void SpreadsheetWorkbook::saveAs(const std::string& fileName) {
-    SpreadsheetSheetLayout layout{m_orientation, m_columnWidths};
+    // Columns whose width autoFit() did not fix are fitted to what they
+    // hold now.
+    SpreadsheetSheetLayout layout{m_orientation, fittedWidths()};
+    if (layout.columnWidths.size() < m_columnWidths.size())
+        layout.columnWidths.resize(m_columnWidths.size(), 0);
+    for (std::size_t i = 0; i < m_columnWidths.size(); ++i)
+        if (m_columnWidths[i] > 0)
+            layout.columnWidths[i] = m_columnWidths[i];
     if (hasXlsExtension(fileName)) {
         // The worker's .xlsx worksheet is not needed: stop it before the
         // .xls file is written.

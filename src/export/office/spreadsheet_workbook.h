@@ -13,6 +13,13 @@
 // worksheet of typed cells, a page orientation and column widths, saved by
 // the file name's extension.
 //
+// How the saved sheet shows its cells (the reader's locale decides the
+// separators): doubles in kSpreadsheetNumberFormat (two decimals at least,
+// thousands grouped), integers and texts in General; the first row
+// (kSpreadsheetTitleRow) bold and frozen above the rows that scroll; every
+// column that holds a value as wide as its widest text, fitted at save
+// unless autoFit() fixed its width before.
+//
 // Cells are addressed by 1-based column and row. Values keep their type:
 //   std::monostate   null: the cell is empty (a null written over a value
 //                    empties the cell again)
@@ -84,11 +91,11 @@ public:
     SpreadsheetOrientation orientation() const { return m_orientation; }
     void setOrientation(SpreadsheetOrientation orientation) { m_orientation = orientation; }
 
-    // Fits the width of every column that holds a value to the longest text
-    // it holds now: the number of characters of the longest string, or of the
-    // longest number as the General format shows it, plus one, at most 255.
-    // Columns without values get the default width. Cells written later do
-    // not change the widths (call autoFit() again for that).
+    // Fits the width of every column that holds a value to the widest text
+    // it holds now as the sheet shows it (spreadsheetTextWidth: in digit
+    // widths, numbers in their format, the title row bold), plus one, at
+    // most 255. Columns without values get the default width. Cells written
+    // later do not change the widths (call autoFit() again for that).
     void autoFit();
 
     // The column's width in characters; 0 means the format's default width.
@@ -112,6 +119,8 @@ private:
     void startBackgroundWriter();
     void onSpoolBlock(std::string_view records);
     void dropBackgroundWriter();
+    // The widths autoFit() gives, index column - 1.
+    std::vector<double> fittedWidths() const;
 
     std::unique_ptr<SpreadsheetStore> m_store;
     // Writes the .xlsx sheet while cells arrive in row order; null until the

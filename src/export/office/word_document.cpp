@@ -107,6 +107,7 @@ void WordTable::noteExtent(int row, int column, std::string_view text) {
     const WordTextExtent extent = wordTextExtent(text, false);
     Extent& widest = m_dataExtents[std::size_t(column - 1)];
     widest.word = std::max(widest.word, extent.word);
+    widest.numberWord = std::max(widest.numberWord, extent.numberWord);
     widest.line = std::max(widest.line, extent.line);
 }
 

@@ -107,11 +107,12 @@ public:
     // Throws WordDocumentError for a code other than 0 and 16..23.
     void setFormat(int code);
 
-    // The widest word and line (glyph units, regular weight) of the data
+    // The widest word, number and line (glyph units, regular weight) of the data
     // rows' cells of each column, index column - 1; exact while
     // dataExtentsExact().
     struct Extent {
         std::uint64_t word = 0;
+        std::uint64_t numberWord = 0; // without a letter
         std::uint64_t line = 0;
     };
     const std::vector<Extent>& dataExtents() const { return m_dataExtents; }

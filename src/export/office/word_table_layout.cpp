@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kTabBlanks = 4;
 
+// Letters of Windows-1252: A-Z, a-z, the accented letters from 0xC0 on (but
+// the signs x and /), and the Š Œ Ž š œ ž Ÿ of 0x8A to 0x9F.
+bool isLetter(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        return true;
+    if (c >= 0xC0)
+        return c != 0xD7 && c != 0xF7;
+    return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
 long long sum(const std::vector<int>& widths) {
     return std::accumulate(widths.begin(), widths.end(), 0LL);
 }
@@ -43,6 +53,76 @@ void giveRestToWrapping(std::vector<int>& widths, const std::vector<int>& natura
     spread(widths, std::move(weights), textWidth - sum(widths));
 }
 
+// Case 3: the titles that do not fit break into more lines, one line more
+// at a time for the column whose title takes the most room beyond its data,
+// until the widths fit (so short titles stay whole while the long ones
+// break). A title in k lines needs 1/k of its widest word plus one em for the
+// uneven break. REQUIRES: sum(hard) <= textWidth.
+std::vector<int> breakTitles(const std::vector<WordColumnExtent>& columns,
+                             const std::vector<int>& soft, const std::vector<int>& hard,
+                             int textWidth, int wordCap, int em) {
+    constexpr int kMostLines = 64; // by then a title has one letter a line
+    std::vector<int> widths = soft;
+    std::vector<int> lines(widths.size(), 1);
+    long long total = sum(widths);
+    while (total > textWidth) {
+        std::size_t widest = 0;
+        for (std::size_t c = 1; c < widths.size(); ++c)
+            if (widths[c] - hard[c] > widths[widest] - hard[widest])
+                widest = c;
+        const int title = std::min(columns[widest].titleWord, wordCap);
+        const int k = ++lines[widest];
+        const int width = k > kMostLines
+                              ? hard[widest]
+                              : std::max(hard[widest], (title + k - 1) / k + em + kWordCellRoom);
+        total -= widths[widest] - std::min(width, widths[widest]);
+        widths[widest] = std::min(width, widths[widest]);
+    }
+    return widths;
+}
+
+// Case 4: lowers the widest of the columns marked in `which` to one common
+// width (each no narrower than its floor) until the widths add up to
+// textWidth, which they then do exactly. False, with those columns at their
+// floors, when that is not enough.
+bool narrowTo(std::vector<int>& widths, const std::vector<int>& floor,
+              const std::vector<bool>& which, int textWidth) {
+    const auto totalAt = [&](int cap) {
+        long long total = 0;
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            total += which[c] ? std::max(floor[c], std::min(widths[c], cap)) : widths[c];
+        return total;
+    };
+    if (totalAt(0) > textWidth) {
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            if (which[c])
+                widths[c] = floor[c];
+        return false;
+    }
+    // The widest common cap that fits.
+    int low = 0;
+    int high = *std::max_element(widths.begin(), widths.end());
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (totalAt(middle) <= textWidth)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    std::vector<long long> capped(widths.size(), 0);
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (!which[c])
+            continue;
+        const int width = std::max(floor[c], std::min(widths[c], low));
+        if (width < widths[c])
+            capped[c] = 1;
+        widths[c] = width;
+    }
+    // What the cap's rounding left goes to the columns it narrowed.
+    spread(widths, std::move(capped), textWidth - sum(widths));
+    return true;
+}
+
 } // namespace
 
 WordTextExtent wordTextExtent(std::string_view text, bool bold) {
@@ -52,33 +132,40 @@ WordTextExtent wordTextExtent(std::string_view text, bool bold) {
     WordTextExtent extent;
     std::uint64_t word = 0;
     std::uint64_t line = 0;
+    bool wordHasLetter = false;
+    const auto endWord = [&] {
+        extent.word = std::max(extent.word, word);
+        if (!wordHasLetter)
+            extent.numberWord = std::max(extent.numberWord, word);
+        word = 0;
+        wordHasLetter = false;
+    };
     for (const char c : text) {
         switch (c) {
         case ' ':
-            extent.word = std::max(extent.word, word);
-            word = 0;
+            endWord();
             line += blank;
             break;
         case '\t':
-            extent.word = std::max(extent.word, word);
-            word = 0;
+            endWord();
             line += kTabBlanks * blank;
             break;
         case '\r':
         case '\n':
-            extent.word = std::max(extent.word, word);
+            endWord();
             extent.line = std::max(extent.line, line);
-            word = 0;
             line = 0;
             break;
         default: {
-            const std::uint64_t width = glyphs[static_cast<unsigned char>(c)];
+            const auto byte = static_cast<unsigned char>(c);
+            const std::uint64_t width = glyphs[byte];
+            wordHasLetter = wordHasLetter || isLetter(byte);
             word += width;
             line += width;
         }
         }
     }
-    extent.word = std::max(extent.word, word);
+    endWord();
     extent.line = std::max(extent.line, line);
     return extent;
 }
@@ -103,6 +190,7 @@ std::vector<WordColumnExtent> wordMeasureColumns(const WordTable& table, int fon
         // Kept up to date by the table as its cells were filled.
         for (std::size_t c = 0; c < data.size(); ++c) {
             data[c].word = table.dataExtents()[c].word;
+            data[c].numberWord = table.dataExtents()[c].numberWord;
             data[c].line = table.dataExtents()[c].line;
         }
     } else {
@@ -112,6 +200,7 @@ std::vector<WordColumnExtent> wordMeasureColumns(const WordTable& table, int fon
             for (std::size_t c = 0; c < data.size(); ++c) {
                 const WordTextExtent extent = wordTextExtent(texts[c], false);
                 data[c].word = std::max(data[c].word, extent.word);
+                data[c].numberWord = std::max(data[c].numberWord, extent.numberWord);
                 data[c].line = std::max(data[c].line, extent.line);
             }
         }
@@ -119,6 +208,7 @@ std::vector<WordColumnExtent> wordMeasureColumns(const WordTable& table, int fon
     std::vector<WordColumnExtent> extents(static_cast<std::size_t>(columns));
     for (std::size_t c = 0; c < extents.size(); ++c) {
         extents[c].dataWord = wordTwipsOfUnits(data[c].word, fontHalfPoints);
+        extents[c].dataNumberWord = wordTwipsOfUnits(data[c].numberWord, fontHalfPoints);
         extents[c].titleWord = wordTwipsOfUnits(title[c].word, fontHalfPoints);
         extents[c].line = wordTwipsOfUnits(std::max(title[c].line, data[c].line), fontHalfPoints);
     }
@@ -129,11 +219,14 @@ std::vector<int> wordShareColumns(const std::vector<WordColumnExtent>& columns, 
                                   int fontHalfPoints) {
     const std::size_t count = columns.size();
     const int wordCap = std::max(1, textWidth / 3);
-    std::vector<int> hard(count), soft(count), natural(count);
+    const int em = fontHalfPoints * 10;
+    std::vector<int> hard(count), soft(count), natural(count), floor(count);
     for (std::size_t c = 0; c < count; ++c) {
         hard[c] = std::min(columns[c].dataWord, wordCap) + kWordCellRoom;
         soft[c] = std::max(hard[c], std::min(columns[c].titleWord, wordCap) + kWordCellRoom);
         natural[c] = std::max(soft[c], columns[c].line + kWordCellRoom);
+        const int number = std::min(columns[c].dataNumberWord, wordCap) + kWordCellRoom;
+        floor[c] = std::min(hard[c], std::max(number, kWordBrokenWordEms * em + kWordCellRoom));
     }
     if (sum(natural) <= textWidth) {
         spread(natural, {}, textWidth - sum(natural));
@@ -143,25 +236,23 @@ std::vector<int> wordShareColumns(const std::vector<WordColumnExtent>& columns, 
         giveRestToWrapping(soft, natural, textWidth);
         return soft;
     }
-    if (sum(hard) > textWidth)
-        return hard;
-    // Titles in k lines: the smallest k whose widths fit. By 64 lines a
-    // title of any real length has one letter a line.
-    const int em = fontHalfPoints * 10;
-    std::vector<int> widths(count);
-    for (int lines = 2; lines <= 64; ++lines) {
-        for (std::size_t c = 0; c < count; ++c) {
-            const int title = std::min(columns[c].titleWord, wordCap);
-            widths[c] = std::max(hard[c], (title + lines - 1) / lines + em + kWordCellRoom);
-            widths[c] = std::min(widths[c], soft[c]);
-        }
-        if (sum(widths) <= textWidth) {
-            giveRestToWrapping(widths, natural, textWidth);
-            return widths;
-        }
+    if (sum(hard) <= textWidth) {
+        std::vector<int> widths = breakTitles(columns, soft, hard, textWidth, wordCap, em);
+        giveRestToWrapping(widths, natural, textWidth);
+        return widths;
     }
-    giveRestToWrapping(hard, soft, textWidth);
-    return hard;
+    // Words wider than the page allows: break the words of the columns that
+    // wrap (descriptions) first, then those of the other text columns, the
+    // longest first; numbers stay whole.
+    std::vector<int> widths = hard;
+    std::vector<bool> wraps(count), text(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        text[c] = floor[c] < hard[c];
+        wraps[c] = text[c] && natural[c] > soft[c];
+    }
+    if (!narrowTo(widths, floor, wraps, textWidth))
+        narrowTo(widths, floor, text, textWidth);
+    return widths;
 }
 
 std::vector<int> wordColumnWidths(const WordTable& table, int textWidth, int fontHalfPoints,

@@ -141,16 +141,16 @@ void putDateMode(std::string& out) {
     putU16(out, 0);
 }
 
-void putFont(std::string& out, std::uint16_t heightTwips, std::string_view name) {
+void putFont(std::string& out, std::uint16_t heightTwips, std::string_view name, bool bold) {
     std::string body;
     putU16(body, heightTwips);
-    putU16(body, 0);      // not italic, not struck out
-    putU16(body, 0x7FFF); // automatic colour
-    putU16(body, 400);    // normal weight
-    putU16(body, 0);      // no super- or subscript
-    putU8(body, 0);       // no underline
-    putU8(body, 0);       // font family
-    putU8(body, 0);       // character set
+    putU16(body, bold ? 1 : 0);     // bold (readers of older versions look here), not italic
+    putU16(body, 0x7FFF);           // automatic colour
+    putU16(body, bold ? 700 : 400); // bold or normal weight
+    putU16(body, 0);                // no super- or subscript
+    putU8(body, 0);                 // no underline
+    putU8(body, 0);                 // font family
+    putU8(body, 0);                 // character set
     putU8(body, 0);
     putUnicodeString(body, name, false);
     putHeader(out, kFont, static_cast<std::uint16_t>(body.size()));
@@ -262,16 +262,28 @@ void putDimensions(std::string& out, std::uint32_t rowCount, std::uint16_t colum
     putU16(out, 0);
 }
 
-void putWindow2(std::string& out) {
+void putWindow2(std::string& out, bool frozenPanes) {
     putHeader(out, kWindow2, 18);
-    putU16(out, 0x06B6); // grid, headers, zeros, outline shown; selected; paged
-    putU16(out, 0);      // top row
-    putU16(out, 0);      // left column
-    putU16(out, 0x40);   // grid line colour: automatic
+    // Grid, headers, zeros, outline shown; selected; paged; with frozen
+    // panes also 0x0008 (frozen) and 0x0100 (frozen without a split bar).
+    putU16(out, frozenPanes ? 0x07BE : 0x06B6);
+    putU16(out, 0);    // top row
+    putU16(out, 0);    // left column
+    putU16(out, 0x40); // grid line colour: automatic
     putU16(out, 0);
     putU16(out, 0); // zoom of the page-break preview: default
     putU16(out, 0); // zoom of the normal view: default
     putU32(out, 0);
+}
+
+void putFrozenRows(std::string& out, std::uint16_t rows) {
+    putHeader(out, kPane, 10);
+    putU16(out, 0);    // no columns frozen
+    putU16(out, rows); // rows frozen
+    putU16(out, rows); // top row visible in the lower pane
+    putU16(out, 0);    // left column visible in the right pane
+    putU8(out, 2);     // active pane: lower left
+    putU8(out, 0);
 }
 
 namespace {

@@ -26,6 +26,7 @@ enum RecordId : std::uint16_t {
     kFont = 0x0031,
     kContinue = 0x003C,
     kWindow1 = 0x003D,
+    kPane = 0x0041,
     kCodepage = 0x0042,
     kDefColWidth = 0x0055,
     kColInfo = 0x007D,
@@ -57,9 +58,10 @@ void putCodepage(std::string& out);
 void putWindow1(std::string& out);
 // DATEMODE: 0, dates count from 1900.
 void putDateMode(std::string& out);
-// FONT: height in twips, weight 400, automatic colour, the name as a short
-// Unicode string (1-byte length, flags, characters).
-void putFont(std::string& out, std::uint16_t heightTwips, std::string_view name);
+// FONT: height in twips, weight 400 (700 when bold), automatic colour, the
+// name as a short Unicode string (1-byte length, flags, characters). Font
+// index 4 does not exist: the fifth FONT record is index 5.
+void putFont(std::string& out, std::uint16_t heightTwips, std::string_view name, bool bold = false);
 // FORMAT: number-format index and its format text (2-byte length, flags, text).
 void putFormat(std::string& out, std::uint16_t index, std::string_view format);
 // XF: font index, format index, protection/type/parent word, bottom-aligned,
@@ -97,8 +99,12 @@ void putColInfo(std::string& out, std::uint16_t column, double widthCharacters);
 // column, last used column + 1 (2 bytes each), 0. All 0 for an empty sheet.
 void putDimensions(std::string& out, std::uint32_t rowCount, std::uint16_t columnCount);
 // WINDOW2 of the active worksheet: grid lines, headers and zeros shown,
-// selected, normal view at 100 %.
-void putWindow2(std::string& out);
+// selected, normal view at 100 %; `frozenPanes`: panes frozen (a PANE
+// record follows).
+void putWindow2(std::string& out, bool frozenPanes = false);
+// PANE of frozen rows: no columns, `rows` rows above the split, the first
+// row below it visible, the lower pane (2) active.
+void putFrozenRows(std::string& out, std::uint16_t rows);
 
 // The cell records: row (2), column (2), XF index (2), then
 //   LABELSST  the string's index in the SST (4)

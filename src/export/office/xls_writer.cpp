@@ -1,7 +1,9 @@
 #include "export/office/xls_writer.h"
 
 #include "export/office/spreadsheet_file.h"
+#include "export/office/spreadsheet_layout.h"
 #include "export/office/spreadsheet_store.h"
+#include "export/office/spreadsheet_text.h"
 #include "export/office/xls_compound_file.h"
 #include "export/office/xls_records.h"
 
@@ -13,18 +15,41 @@
 #include <vector>
 
 // The Workbook stream written here:
-//   workbook globals   BOF, CODEPAGE, WINDOW1, DATEMODE, 4 FONTs (Arial 10),
-//                      4 FORMATs, 21 XFs (15 style XFs, the cell XF 15 that
-//                      every cell uses, 5 XFs of the built-in number styles),
-//                      6 STYLEs, BOUNDSHEET "Sheet1", SST + CONTINUEs,
-//                      EXTSST, EOF
+//   workbook globals   BOF, CODEPAGE, WINDOW1, DATEMODE, 5 FONTs (Arial 10,
+//                      the fifth, index 5, bold), 5 FORMATs (the 4 built-in
+//                      ones Excel writes and 164, the sheet's number format),
+//                      24 XFs (15 style XFs, the cell XF 15 of texts and
+//                      integers, 5 XFs of the built-in number styles, then
+//                      the cell XFs 21 numbers, 22 title row, 23 title-row
+//                      numbers), 6 STYLEs, BOUNDSHEET "Sheet1", SST +
+//                      CONTINUEs, EXTSST, EOF
 //   worksheet          BOF, SETUP, DEFCOLWIDTH, COLINFO per fitted column,
 //                      DIMENSIONS, the cells in row order (LABELSST for texts,
-//                      RK or NUMBER for numbers), WINDOW2, EOF
+//                      RK or NUMBER for numbers), WINDOW2 and PANE (the title
+//                      row frozen), EOF
 
 namespace {
 
 constexpr std::uint16_t kCellXf = 15;
+constexpr std::uint16_t kNumberXf = 21;
+constexpr std::uint16_t kTitleXf = 22;
+constexpr std::uint16_t kTitleNumberXf = 23;
+constexpr std::uint16_t kBoldFont = 5;
+
+// The widths count in digits of the face these desktops draw the texts in
+// (DejaVu Sans, 0.636 em a digit, spreadsheet_text.h); readers of .xls count
+// a width in digits of the workbook's font, Arial (0.556 em), and draw the
+// texts in the face they have: a column of n drawn digits is n * 0.636 /
+// 0.556 Arial digits wide.
+constexpr double kArialDigitsPerDrawnDigit = 0.636 / 0.556;
+
+// The XF of a cell: doubles in the sheet's number format, the title row bold.
+std::uint16_t xfOf(const SpreadsheetCellView& cell) {
+    const bool title = cell.row == kSpreadsheetTitleRow;
+    if (cell.kind == SpreadsheetCellKind::Double)
+        return title ? kTitleNumberXf : kNumberXf;
+    return title ? kTitleXf : kCellXf;
+}
 constexpr std::size_t kFlushSize = 1 << 16;
 
 // The shared strings in order of first use, with the index of every string
@@ -152,10 +177,12 @@ void collectStrings(const SpreadsheetStore& store, SharedStrings& strings) {
 void putStyleTable(std::string& out) {
     for (int i = 0; i < 4; ++i)
         xls::putFont(out, 200, "Arial");
+    xls::putFont(out, 200, "Arial", true); // index 5
     xls::putFormat(out, 0x29, R"(_(* #,##0_);_(* \(#,##0\);_(* "-"_);_(@_))");
     xls::putFormat(out, 0x2A, R"(_("$"* #,##0_);_("$"* \(#,##0\);_("$"* "-"_);_(@_))");
     xls::putFormat(out, 0x2B, R"(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))");
     xls::putFormat(out, 0x2C, R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))");
+    xls::putFormat(out, kSpreadsheetNumberFormatId, kSpreadsheetNumberFormat);
     // Style XFs: locked, style flag, parent 0xFFF.
     constexpr std::uint16_t kStyleXf = 0xFFF5;
     xls::putXf(out, 0, 0, kStyleXf, 0x00);
@@ -165,6 +192,12 @@ void putStyleTable(std::string& out) {
     const std::uint16_t numberStyleFormats[5] = {0x2B, 0x29, 0x2C, 0x2A, 0x09};
     for (std::uint16_t format : numberStyleFormats)
         xls::putXf(out, 0, format, kStyleXf, 0xF8);
+    // The cell XFs 21 to 23, parent style XF 0; the used-attribute bits say
+    // what differs from it: 0x04 the number format, 0x08 the font.
+    constexpr auto kNumberFormat = static_cast<std::uint16_t>(kSpreadsheetNumberFormatId);
+    xls::putXf(out, 0, kNumberFormat, 0x0001, 0x04);
+    xls::putXf(out, kBoldFont, 0, 0x0001, 0x08);
+    xls::putXf(out, kBoldFont, kNumberFormat, 0x0001, 0x0C);
     // Normal, Comma, Comma [0], Currency, Currency [0], Percent.
     xls::putStyle(out, 0, 0);
     xls::putStyle(out, 16, 3);
@@ -200,7 +233,8 @@ std::string sheetHead(const SpreadsheetStore& store, const SpreadsheetSheetLayou
     std::size_t columns = std::min<std::size_t>(layout.columnWidths.size(), kXlsMaxColumns);
     for (std::size_t i = 0; i < columns; ++i)
         if (layout.columnWidths[i] > 0)
-            xls::putColInfo(out, static_cast<std::uint16_t>(i), layout.columnWidths[i]);
+            xls::putColInfo(out, static_cast<std::uint16_t>(i),
+                            layout.columnWidths[i] * kArialDigitsPerDrawnDigit);
     xls::putDimensions(out, static_cast<std::uint32_t>(store.maxRow()),
                        static_cast<std::uint16_t>(store.maxColumn()));
     return out;
@@ -220,13 +254,13 @@ void writeCells(XlsCompoundFileWriter& writer, const SpreadsheetStore& store,
         case SpreadsheetCellKind::Null:
             break;
         case SpreadsheetCellKind::Integer:
-            xls::putInteger(out, row, column, kCellXf, cell.integer);
+            xls::putInteger(out, row, column, xfOf(cell), cell.integer);
             break;
         case SpreadsheetCellKind::Double:
-            xls::putNumber(out, row, column, kCellXf, cell.number);
+            xls::putNumber(out, row, column, xfOf(cell), cell.number);
             break;
         case SpreadsheetCellKind::String:
-            xls::putLabelSst(out, row, column, kCellXf, strings.cellId(stringCells++));
+            xls::putLabelSst(out, row, column, xfOf(cell), strings.cellId(stringCells++));
             break;
         }
         if (out.size() >= kFlushSize) {
@@ -237,9 +271,13 @@ void writeCells(XlsCompoundFileWriter& writer, const SpreadsheetStore& store,
     writer.write(out);
 }
 
-std::string sheetTail() {
+std::string sheetTail(const SpreadsheetStore& store) {
     std::string out;
-    xls::putWindow2(out);
+    // The title row stays in view while the rows below it scroll.
+    const bool frozen = store.maxRow() >= kSpreadsheetTitleRow;
+    xls::putWindow2(out, frozen);
+    if (frozen)
+        xls::putFrozenRows(out, kSpreadsheetTitleRow);
     xls::putEof(out);
     return out;
 }
@@ -276,6 +314,6 @@ void writeXlsWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore&
     writer.write(globalsSubstream(strings));
     writer.write(sheetHead(store, layout));
     writeCells(writer, store, strings);
-    writer.write(sheetTail());
+    writer.write(sheetTail(store));
     writer.finish();
 }

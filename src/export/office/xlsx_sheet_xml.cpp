@@ -85,6 +85,13 @@ void XlsxSheetBody::add(const SpreadsheetCellView& cell) {
         m_xml += '"';
     }
     m_lastColumn = cell.column;
+    const int style = (cell.row == kSpreadsheetTitleRow ? kXlsxBoldStyle : 0) +
+                      (cell.kind == SpreadsheetCellKind::Double ? kXlsxNumberStyle : 0);
+    if (style != 0) {
+        m_xml += " s=\"";
+        m_xml += static_cast<char>('0' + style);
+        m_xml += '"';
+    }
     switch (cell.kind) {
     case SpreadsheetCellKind::Integer:
         m_xml += "><v>";
@@ -163,9 +170,13 @@ std::string xlsxSheetHead(const SpreadsheetSheetLayout& layout, const std::strin
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
         "<dimension ref=\"" +
-        dimension +
-        "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-        "<sheetFormatPr defaultRowHeight=\"15\"/>";
+        dimension + "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"";
+    // The title row stays in view: the rows below it scroll.
+    head += hasRows ? "><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\""
+                      " state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"A2\""
+                      " sqref=\"A2\"/></sheetView>"
+                    : "/>";
+    head += "</sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>";
     bool colsOpen = false;
     for (std::size_t i = 0; i < layout.columnWidths.size(); ++i) {
         if (layout.columnWidths[i] <= 0)

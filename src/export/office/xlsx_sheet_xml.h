@@ -10,7 +10,8 @@
 // The worksheet part of an .xlsx package (xl/worksheets/sheet1.xml) in three
 // pieces, each deflated on its own so that they concatenate (see
 // DeflatePipeline):
-//   head  the XML declaration, <worksheet>, the dimension, the sheet view,
+//   head  the XML declaration, <worksheet>, the dimension, the sheet view
+//         (the title row frozen),
 //         the column widths (<cols>) and <sheetData>: known only at save
 //   body  the rows, generated and compressed while the cells arrive
 //   tail  </sheetData>, the page margins and the page setup (orientation)
@@ -21,6 +22,9 @@
 //   <c><v>42</v></c>
 //                 a number: int32 as is, a double in its shortest text that
 //                 reads back as the same double (std::to_chars)
+//   s="N"         the cell's format in xl/styles.xml, written where it is
+//                 not 0 (General): doubles kXlsxNumberStyle, cells of the
+//                 title row kXlsxBoldStyle, the two added for both
 //   <c t="inlineStr"><is><t>text</t></is></c>
 //                 a text, Windows-1252 decoded to UTF-8, _xHHHH_ sequences
 //                 and CR escaped (escapeXlsxText), every other control
@@ -73,7 +77,13 @@ private:
     int m_maxColumn = 0;
 };
 
-// The head and the tail around the body (see above).
+// Indexes into the cell formats of xl/styles.xml, added up for a cell that
+// has both: 1 the number format (spreadsheet_text.h), 2 the bold font.
+inline constexpr int kXlsxNumberStyle = 1;
+inline constexpr int kXlsxBoldStyle = 2;
+
+// The head and the tail around the body (see above). A sheet with rows has
+// its title row frozen (a pane split below row 1).
 std::string xlsxSheetHead(const SpreadsheetSheetLayout& layout, const std::string& dimension,
                           bool hasRows);
 std::string xlsxSheetTail(const SpreadsheetSheetLayout& layout, bool hasRows);

@@ -2,6 +2,7 @@
 
 #include "export/office/spreadsheet_file.h"
 #include "export/office/spreadsheet_store.h"
+#include "export/office/spreadsheet_text.h"
 #include "export/office/xlsx_sheet_xml.h"
 #include "export/output/zip_writer.h"
 
@@ -159,18 +160,34 @@ const std::string_view kTheme =
     "\n"
     R"()";
 
-// xl/styles.xml
-const std::string_view kStyles =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-    "\n"
-    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-    R"(<fonts count="1"><font><sz val="11"/><color theme="1"/><name val="Calibri"/>)"
+// xl/styles.xml: the cell formats the sheet's cells refer to by index
+// (XlsxCellStyle, xlsx_sheet_xml.h): 0 General, 1 the number format,
+// 2 bold (the title row), 3 bold in the number format.
+const std::string kStyles =
+    std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                "\n"
+                R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                R"(<numFmts count="1"><numFmt numFmtId=")") +
+    std::to_string(kSpreadsheetNumberFormatId) + R"(" formatCode=")" +
+    std::string(kSpreadsheetNumberFormat) +
+    R"("/></numFmts>)"
+    R"(<fonts count="2"><font><sz val="11"/><color theme="1"/><name val="Calibri"/>)"
+    R"(<family val="2"/><scheme val="minor"/></font>)"
+    R"(<font><b/><sz val="11"/><color theme="1"/><name val="Calibri"/>)"
     R"(<family val="2"/><scheme val="minor"/></font></fonts><fills count="2"><fill>)"
     R"(<patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
     R"(</fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border>)"
     R"(</borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
-    R"(</cellStyleXfs><cellXfs count="1">)"
-    R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+    R"(</cellStyleXfs><cellXfs count="4">)"
+    R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+    R"(<xf numFmtId=")" +
+    std::to_string(kSpreadsheetNumberFormatId) +
+    R"(" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+    R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>)"
+    R"(<xf numFmtId=")" +
+    std::to_string(kSpreadsheetNumberFormatId) +
+    R"(" fontId="1" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" applyFont="1"/>)"
+    R"(</cellXfs>)"
     R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
     R"(<dxfs count="0"/>)"
     R"(<tableStyles count="0" defaultTableStyle="TableStyleMedium9" defaultPivotStyle="PivotStyleLight16"/>)"

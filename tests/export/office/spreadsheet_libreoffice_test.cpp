@@ -35,6 +35,7 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
     // Its own profile per run; it exits 0 also on failure, so the output file
     // tells. The filter options ask for commas, double quotes and UTF-8 (76);
     // by default the text would come out in the system's 8-bit code page.
+    // Cells are written as shown: doubles in the sheet's number format.
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
                           dir.file("profile") +
                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
@@ -49,7 +50,7 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
           "e 4 mm",
           "Preis in \xE2\x82\xAC \xE2\x80\x9E"
           "Angebot\xE2\x80\x9C",
-          "2147483647", "-2147483648", "12.5", "19.99", "-1234567.891", "\xC5\x93uvre"})
+          "2147483647", "-2147483648", "12.50", "19.99", "\"-1,234,567.891\"", "\xC5\x93uvre"})
         EXPECT_NE(csv.find(expected), std::string::npos) << expected << " not in\n" << csv;
 }
 
@@ -72,7 +73,8 @@ TEST(SpreadsheetLibreOfficeXlsx, CellsAfterGapsKeepTheirColumns) {
                           dir.path() + "' '" + dir.file("gaps.xlsx") + "' >/dev/null 2>&1";
     std::system(command.c_str());
     ASSERT_TRUE(std::filesystem::exists(dir.file("gaps.csv")));
-    EXPECT_EQ(readFileBytes(dir.file("gaps.csv")), "a,,1,2.5\n,,,\n,b,c,\n7,,,d\n");
+    // Calc writes the cells as shown: the double in the sheet's number format.
+    EXPECT_EQ(readFileBytes(dir.file("gaps.csv")), "a,,1,2.50\n,,,\n,b,c,\n7,,,d\n");
 }
 
 } // namespace

@@ -56,20 +56,28 @@ TEST(SpreadsheetValues, RefusesWhatNoCellHolds) {
 
 // ---- autofit -------------------------------------------------------------------
 
-TEST(SpreadsheetAutoFit, WidthIsLongestTextPlusOne) {
+// Widths count in widths of the digit '0' as the reader draws the texts:
+// the title row bold, doubles in the sheet's number format ("12.50"), one
+// digit of room beside.
+TEST(SpreadsheetAutoFit, WidthIsTheWidestShownTextPlusOne) {
     SpreadsheetWorkbook workbook;
-    workbook.setCell(1, 1, "Nummer");
+    workbook.setCell(1, 1, "Nummer"); // bold: 8 digits wide
     workbook.setCell(2, 1, "EAN");
     workbook.setCell(4, 1, "Preis");
-    workbook.setCell(1, 2, "Bezeichnung lang"); // 16 characters
+    workbook.setCell(1, 2, "Bezeichnung lang"); // 16 characters, 15 digits wide
     workbook.setCell(2, 2, std::int32_t{123456789});
     workbook.setCell(4, 2, 12.5);
+    workbook.setCell(5, 1, "VERPACKUNGSEINHEIT"); // bold capitals: 21 digits
+    workbook.setCell(5, 2, std::int32_t{100});
+    workbook.setCell(6, 2, 7302.5); // 7,302.50
     workbook.autoFit();
-    EXPECT_EQ(workbook.columnWidth(1), 17);
+    EXPECT_EQ(workbook.columnWidth(1), 16);
     EXPECT_EQ(workbook.columnWidth(2), 10);
     EXPECT_EQ(workbook.columnWidth(3), 0); // no values: default width
     EXPECT_EQ(workbook.columnWidth(4), 6);
-    EXPECT_EQ(workbook.columnWidth(5), 0);
+    EXPECT_EQ(workbook.columnWidth(5), 22);
+    EXPECT_EQ(workbook.columnWidth(6), 8);
+    EXPECT_EQ(workbook.columnWidth(7), 0);
 }
 
 TEST(SpreadsheetAutoFit, WidthsAreUnsetBeforeAutoFitAndFixedAfterIt) {
@@ -78,9 +86,9 @@ TEST(SpreadsheetAutoFit, WidthsAreUnsetBeforeAutoFitAndFixedAfterIt) {
     EXPECT_EQ(workbook.columnWidth(1), 0);
     workbook.autoFit();
     workbook.setCell(1, 2, "a much longer text");
-    EXPECT_EQ(workbook.columnWidth(1), 4);
+    EXPECT_EQ(workbook.columnWidth(1), 5);
     workbook.autoFit();
-    EXPECT_EQ(workbook.columnWidth(1), 19);
+    EXPECT_EQ(workbook.columnWidth(1), 16);
 }
 
 TEST(SpreadsheetAutoFit, OverwrittenLongTextNoLongerCounts) {
@@ -97,7 +105,7 @@ TEST(SpreadsheetAutoFit, ClearedColumnGoesBackToDefaultWidth) {
     workbook.setCell(1, 1, "title");
     workbook.setCell(2, 1, "other");
     workbook.autoFit();
-    EXPECT_EQ(workbook.columnWidth(1), 6);
+    EXPECT_EQ(workbook.columnWidth(1), 5);
     workbook.setCell(1, 1, SpreadsheetValue());
     workbook.autoFit();
     EXPECT_EQ(workbook.columnWidth(1), 0);

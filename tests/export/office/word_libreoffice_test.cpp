@@ -127,8 +127,53 @@ TEST_P(WordLibreOfficePdfTest, NoNumberIsBrokenAcrossLines) {
         for (const std::string& title : wordPriceListTitles())
             EXPECT_GE(words.count(title), std::size_t(1)) << title << " is broken:\n" << text;
     }
+    // The short titles stay whole where the page has room for them; they
+    // once broke inside ("LEE" "R") with the long ones.
+    for (const char* title : {"BBN", "NUMMER", "UVP", "INFO", "EAN", "MWST", "LEER", "ZUSATZ"})
+        EXPECT_GE(words.count(title), std::size_t(1)) << title << " is broken:\n" << text;
     EXPECT_GE(words.count("Karton"), std::size_t(1)) << text;
 }
+
+class WordLibreOfficeLongWordTest : public testing::TestWithParam<const char*> {};
+
+// Fault: with long unbroken words the table was wider than the landscape
+// page, and LibreOffice printed no ZUSATZ value at all (pdftotext found 0 of
+// 14). Now the long words break and every ZUSATZ value is on the page, as
+// are the whole numbers and codes.
+TEST_P(WordLibreOfficeLongWordTest, EveryZusatzValueIsOnThePage) {
+    const std::string soffice = findSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!isExecutable("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    WordTestDir dir;
+    const std::string input = dir.file(std::string("longwords.") + GetParam());
+    wordLongWordDocument().saveAs(input);
+    std::string log;
+    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
+    ASSERT_FALSE(pdf.empty()) << log;
+    int exitCode = 0;
+    const std::string text =
+        runCommand("/usr/bin/pdftotext -layout " + shellQuote(pdf) + " - 2>&1", exitCode);
+    ASSERT_EQ(exitCode, 0) << text;
+    std::multiset<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;)
+        words.insert(word);
+    int found = 0;
+    for (const std::string& zusatz : wordLongWordZusatz())
+        found += words.count(zusatz) == 1 ? 1 : 0;
+    EXPECT_EQ(found, int(wordLongWordZusatz().size())) << text;
+    for (int n = 10; n < 24; ++n) {
+        const std::string number = std::to_string(n);
+        for (const std::string& code : {"1000" + number + "-17", "40063813339" + number,
+                                        "48" + number + ",23", "67" + number + ",99"})
+            EXPECT_EQ(words.count(code), std::size_t(1)) << code << " is not whole:\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WordLibreOfficeLongWordTest, testing::Values("docx", "doc"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WordLibreOfficePdfTest,

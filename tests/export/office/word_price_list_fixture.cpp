@@ -24,6 +24,10 @@ const Row kRows[] = {
      "4098765432109", "8", "25", "0", "1", "", "Pck"},
 };
 
+constexpr std::array<const char*, 14> kLongWordZusatz = {
+    "Karton",  "Rolle", "Stk",   "Pck",    "Bund", "Eimer", "Sack",
+    "Palette", "Dose",  "Kanne", "Beutel", "Satz", "Paar",  "Kiste"};
+
 } // namespace
 
 WordDocument wordPriceListDocument(double fontSize, WordOrientation orientation) {
@@ -62,4 +66,39 @@ std::vector<std::string> wordPriceListNumbers() {
 
 std::vector<std::string> wordPriceListTitles() {
     return {kTitles.begin(), kTitles.end()};
+}
+
+WordDocument wordLongWordDocument() {
+    WordDocument document;
+    document.setFontName("Tahoma");
+    document.setFontSize(12);
+    WordTable& table = document.addTable(int(kLongWordZusatz.size()) + 1, 13);
+    document.appendText("Date 14.12.2026 17:45:12");
+    table.setFormat(18);
+    for (int c = 1; c <= 13; ++c)
+        table.insertAfter(1, c, kTitles[std::size_t(c - 1)]);
+    for (std::size_t r = 0; r < kLongWordZusatz.size(); ++r) {
+        const std::string n = std::to_string(10 + r);
+        const std::string texts[13] = {"88088" + n,
+                                       "1000" + n + "-17",
+                                       "Fu\xdf"
+                                       "bodenheizungsverteilerschr",
+                                       "48" + n + ",23",
+                                       "67" + n + ",99",
+                                       "A",
+                                       "40063813339" + n,
+                                       n,
+                                       "1" + n,
+                                       "9",
+                                       "2",
+                                       "Installationsmaterialbefestigungs",
+                                       kLongWordZusatz[r]};
+        for (int c = 1; c <= 13; ++c)
+            table.insertAfter(int(r) + 2, c, texts[c - 1]);
+    }
+    return document;
+}
+
+std::vector<std::string> wordLongWordZusatz() {
+    return {kLongWordZusatz.begin(), kLongWordZusatz.end()};
 }

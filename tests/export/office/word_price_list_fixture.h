@@ -22,3 +22,13 @@ std::vector<std::string> wordPriceListNumbers();
 
 // The fixture's titles, in grid order.
 std::vector<std::string> wordPriceListTitles();
+
+// The same 13 columns with words too long for any page: every BEZEICHNUNG
+// the compound "Fu\xdfbodenheizungsverteilerschr" (29 characters, the whole
+// field) and every LEER "Installationsmaterialbefestigungs" (33), 14
+// articles, at 12 pt. A table that keeps these words whole is wider than a
+// landscape page.
+WordDocument wordLongWordDocument();
+
+// The ZUSATZ values of the long-word document, in row order (all distinct).
+std::vector<std::string> wordLongWordZusatz();

@@ -53,6 +53,36 @@ TEST_P(WordTextExtentTest, WidestWordAndLine) {
     EXPECT_EQ(extent.line, units(c.line));
 }
 
+struct NumberWordCase {
+    const char* name;
+    std::string text;
+    std::string numberWord; // the widest word without a letter
+};
+
+class WordNumberWordTest : public testing::TestWithParam<NumberWordCase> {};
+
+// Words without a letter are never broken: they are told apart from the
+// words of a text.
+TEST_P(WordNumberWordTest, WidestWordWithoutALetter) {
+    const NumberWordCase& c = GetParam();
+    EXPECT_EQ(wordTextExtent(c.text, false).numberWord, units(c.numberWord));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WordNumberWordTest,
+                         testing::Values(NumberWordCase{"Price", "4817,23", "4817,23"},
+                                         NumberWordCase{"Code", "100042-17", "100042-17"},
+                                         NumberWordCase{"Ean", "4006381333931", "4006381333931"},
+                                         NumberWordCase{"WordsOnly", "Schraube verzinkt", ""},
+                                         NumberWordCase{"CodeWithALetterIsText", "M6x40", ""},
+                                         NumberWordCase{"UmlautIsALetter",
+                                                        "\xfc"
+                                                        "123456",
+                                                        ""},
+                                         NumberWordCase{"NumbersBesideWords",
+                                                        "Rohr 10 m 1/2\" Muffe 12345", "12345"},
+                                         NumberWordCase{"LinesApart", "12\r\n1234", "1234"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, WordTextExtentTest,
     testing::Values(ExtentCase{"Empty", "", "", ""},
@@ -276,13 +306,32 @@ TEST(WordDocumentLayoutTest, DefaultExportGaveNumbersLessRoomThanTheirDigits) {
                 << "row " << row << " column " << column << ": " << text;
         }
     }
-    // No title in more than two lines: each column holds half its title.
+    // No title in more than three lines: each column holds a third of its
+    // title.
     for (int column = 1; column <= table.columnCount(); ++column) {
         const std::string_view title = table.cellText(1, column);
-        EXPECT_GE(2 * (widths[std::size_t(column - 1)] - kWordCellRoom),
+        EXPECT_GE(3 * (widths[std::size_t(column - 1)] - kWordCellRoom),
                   wordTwipsOfUnits(units(title, true), 24))
             << title;
     }
+}
+
+// Fault: the titles of a normal list all broke into two lines, also the
+// short ones the page had room for (LEER, ZUSATZ broke inside the word).
+// Only the longest titles break now; the short ones stay whole.
+TEST(WordDocumentLayoutTest, ShortTitlesStayWholeWhereThePageHasRoom) {
+    const WordDocument document = wordPriceListDocument();
+    const WordTable& table = document.table(0);
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const std::vector<int>& widths = layout.tables.at(0).widths;
+    for (const char* title : {"BBN", "NUMMER", "UVP", "INFO", "EAN", "MWST", "LEER", "ZUSATZ"}) {
+        int column = 0;
+        while (column < table.columnCount() && table.cellText(1, column + 1) != title)
+            ++column;
+        ASSERT_LT(column, table.columnCount()) << title;
+        EXPECT_GE(widths[std::size_t(column)], room(title, true)) << title << " is whole";
+    }
+    EXPECT_LT(widths[8], room("VERPACKUNGSEINHEIT", true)) << "the longest title breaks";
 }
 
 TEST(WordDocumentLayoutTest, OnlyATableTooWideForPortraitTurnsThePage) {
@@ -317,6 +366,74 @@ TEST(WordDocumentLayoutTest, LandscapeAtEightPointsKeepsEveryTitleWhole) {
                   wordTwipsOfUnits(units(title, true), 16) + kWordCellRoom)
             << title;
     }
+}
+
+// Fault: with long unbroken words (BEZEICHNUNG "Fu\xdfbodenheizungs...",
+// LEER "Installationsmaterial...") the table was wider than the landscape
+// page and readers printed no ZUSATZ at all. The long words now break
+// inside, the descriptions' first, and every column is on the page; the
+// numbers and the short words stay whole.
+TEST(WordDocumentLayoutTest, LongWordsBreakSoThatEveryColumnIsOnThePage) {
+    const WordDocument document = wordLongWordDocument();
+    const WordTable& table = document.table(0);
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    EXPECT_TRUE(layout.page.landscape);
+    const std::vector<int>& widths = layout.tables.at(0).widths;
+    EXPECT_EQ(total(widths), layout.page.textWidth()) << "the table fills the page, no more";
+    EXPECT_EQ(layout.tables.at(0).indent, 0);
+    constexpr int kBezeichnung = 2, kLeer = 11, kZusatz = 12;
+    for (int row = 2; row <= table.rowCount(); ++row) {
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const std::string_view text = table.cellText(row, column + 1);
+            if (column == kBezeichnung || column == kLeer)
+                EXPECT_LT(widths[std::size_t(column)], room(text)) << "breaks: " << text;
+            else
+                EXPECT_GE(widths[std::size_t(column)], room(text)) << "whole: " << text;
+        }
+    }
+    EXPECT_GE(widths[kZusatz], room("Palette"));
+    // Both long words get the same room: the wider one gave up more.
+    EXPECT_NEAR(widths[kBezeichnung], widths[kLeer], 1);
+}
+
+// Broken words keep two ems of room at least; when even that and the
+// numbers do not fit, the table runs past the margins at those widths.
+TEST(WordColumnWidthTest, BrokenWordsKeepTwoEmsAndNumbersStayWhole) {
+    const std::vector<std::string> titles = {"A", "B", "C", "D"};
+    const std::vector<std::string> data = {"Installationsmaterialbefestigungs", "4817,23",
+                                           "Fu\xdf"
+                                           "bodenheizungsverteilerschr",
+                                           "6744,99"};
+    const WordTable table = tableOf(titles, data);
+    const int brokenFloor = 2 * 240 + kWordCellRoom;
+    const int floors = 2 * brokenFloor + room(data[1]) + room(data[3]);
+    // Room for the floors and 300 twips more: the two long words share it.
+    std::vector<int> widths = wordColumnWidths(table, floors + 300, 24, false);
+    EXPECT_EQ(total(widths), floors + 300);
+    EXPECT_EQ(widths[1], room(data[1]));
+    EXPECT_EQ(widths[3], room(data[3]));
+    EXPECT_NEAR(widths[0], widths[2], 1);
+    // Less room than the floors: the floors, past the margin.
+    widths = wordColumnWidths(table, floors - 300, 24, false);
+    EXPECT_EQ(widths, (std::vector<int>{brokenFloor, room(data[1]), brokenFloor, room(data[3])}));
+}
+
+// A description whose words are too long breaks before the words of another
+// text column do.
+TEST(WordColumnWidthTest, DescriptionWordsBreakFirst) {
+    const std::vector<std::string> titles = {"BEZEICHNUNG", "ZUSATZ", "EAN", "EAN"};
+    const std::vector<std::string> data = {"Fu\xdf"
+                                           "bodenheizungsverteilerschr mit Zubeh\xf6r",
+                                           "Kartonage", "4006381333931", "4012345678901"};
+    const WordTable table = tableOf(titles, data);
+    const int width = room(data[1]) + room(data[2]) + room(data[3]) +
+                      room("Fu\xdf"
+                           "bodenheizung");
+    const std::vector<int> widths = wordColumnWidths(table, width, 24, false);
+    EXPECT_EQ(total(widths), width);
+    EXPECT_EQ(widths[1], room(data[1])) << "the other text column keeps its word whole";
+    EXPECT_EQ(widths[2], room(data[2]));
+    EXPECT_EQ(widths[3], room(data[3]));
 }
 
 TEST(WordDocumentLayoutTest, TableWiderThanTheLandscapePageIsCentredOverBothMargins) {

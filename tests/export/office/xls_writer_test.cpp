@@ -2,6 +2,7 @@
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -40,7 +41,9 @@ TEST_F(XlsReadBack, PriceListKeepsTitlesTextsAndNumbers) {
     std::string read = saveAndRead(workbook);
     EXPECT_EQ(linesStarting(read, "cell "), fixture.expectedCells(false));
     EXPECT_EQ(linesStarting(read, "orientation"), "orientation portrait\n");
-    EXPECT_EQ(linesStarting(read, "width"), "");
+    // Every column that holds a value is fitted at save (spreadsheet_looks_test).
+    const std::string widths = linesStarting(read, "width");
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), '\n'), PriceListFixture::kColumns);
 }
 
 TEST_F(XlsReadBack, LandscapeIsRecorded) {
@@ -56,7 +59,19 @@ TEST_F(XlsReadBack, AutoFitWidthsAreSaved) {
     workbook.setCell(1, 2, "Bezeichnung lang");
     workbook.setCell(3, 2, 12.5);
     workbook.autoFit();
-    EXPECT_EQ(linesStarting(saveAndRead(workbook), "width"), "width 1 17.0\nwidth 3 5.0\n");
+    // In digit widths plus one: "Bezeichnung lang" 15, 12.5 shown as "12.50" 5;
+    // counted in the narrower digits of Arial, the .xls font.
+    std::istringstream widths(linesStarting(saveAndRead(workbook), "width"));
+    std::string word;
+    int column = 0;
+    double width = 0;
+    ASSERT_TRUE(widths >> word >> column >> width);
+    EXPECT_EQ(column, 1);
+    EXPECT_NEAR(width, 16 * 0.636 / 0.556, 0.01);
+    ASSERT_TRUE(widths >> word >> column >> width);
+    EXPECT_EQ(column, 3);
+    EXPECT_NEAR(width, 6 * 0.636 / 0.556, 0.01);
+    EXPECT_FALSE(widths >> word);
 }
 
 // Texts that fill the shared string table past one record: the table goes

@@ -78,8 +78,8 @@ TEST_F(XlsxReadBack, LandscapeIsRecorded) {
 TEST_F(XlsxReadBack, AutoFitWidthsAreSaved) {
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "Nummer");
-    workbook.setCell(1, 2, "Bezeichnung lang"); // 16 characters: width 17
-    workbook.setCell(3, 1, std::int32_t{123});  // 3 digits: width 4
+    workbook.setCell(1, 2, "Bezeichnung lang"); // 15 digit widths: width 16
+    workbook.setCell(3, 1, std::int32_t{123});  // 3 bold digits (title row): width 5
     workbook.autoFit();
     std::istringstream widths(linesStarting(saveAndRead(workbook), "width "));
     std::map<int, double> byColumn;
@@ -90,10 +90,10 @@ TEST_F(XlsxReadBack, AutoFitWidthsAreSaved) {
         byColumn[column] = width;
     ASSERT_EQ(byColumn.size(), 2u);
     // The file stores the width with the cell padding Excel adds (under 1).
-    EXPECT_NEAR(byColumn[1], 17, 1.0);
-    EXPECT_GE(byColumn[1], 17);
-    EXPECT_NEAR(byColumn[3], 4, 1.0);
-    EXPECT_GE(byColumn[3], 4);
+    EXPECT_NEAR(byColumn[1], 16, 1.0);
+    EXPECT_GE(byColumn[1], 16);
+    EXPECT_NEAR(byColumn[3], 5, 1.0);
+    EXPECT_GE(byColumn[3], 5);
 }
 
 // A cell that directly follows the one before it in its row is written

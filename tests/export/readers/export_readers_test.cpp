@@ -229,10 +229,11 @@ TEST_F(XlsxWorkbook, LibreOfficeReadsTheTexts) {
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // Its own profile; it exits 0 also on failure, so the output file tells.
-    // Filter options: comma, double quote, UTF-8 (76).
+    // Filter options: comma, double quote, UTF-8 (76), the numbers' values
+    // rather than as the sheet's number format shows them (the last token).
     const std::string command =
         "'" + soffice + "' --headless -env:UserInstallation=file://" + file("profile") +
-        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false' "
         "--outdir '" +
         dir().path().string() + "' '" + file("prices.xlsx") + "' >/dev/null 2>&1";
     std::system(command.c_str());
