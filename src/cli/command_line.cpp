@@ -134,7 +134,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         const std::optional<CodePage> codePage = codePageFromOption(*codePageName);
         if (!codePage)
             usageError("unknown code page '" + *codePageName +
-                       "', use auto, 1252, 850, 437 or utf-8");
+                       "', use auto, 1252, 850, 437, utf-8 or iso-8859-15");
         line.codePage = *codePage;
     }
     return line;

@@ -185,10 +185,30 @@ TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
     dialogs.answerOpen(path);
     w.openFile1Click();
     EXPECT_EQ(w.features().codePagePanel()->text(),
-              QStringLiteral("Code page: UTF-8, 1 characters replaced by ?"));
+              QStringLiteral("Code page: UTF-8; 1 character replaced by ?"));
     const auto forced = w.data().fieldValueAt(1, w.data().fieldByName("BEZEICHNUNG"));
     ASSERT_TRUE(forced);
     EXPECT_EQ(std::get<std::string>(*forced), "Schl?ssel");
+
+    // ISO-8859-15 keeps its euro sign at 0xA4; a Ctrl-Z that cuts off the
+    // rest of the list is said in the panel with its line.
+    QAction* latin9 = nullptr;
+    for (QAction* choice : w.features().codePageMenu()->actions())
+        if (choice->text() == QStringLiteral("ISO-8859-15"))
+            latin9 = choice;
+    ASSERT_NE(latin9, nullptr);
+    latin9->trigger();
+    const std::string cut = dir.path("cut.txt");
+    std::ofstream(cut, std::ios::binary)
+        << list({trelmLine("E1", "Pfand 0,25 \xA4", 12)}) + "\x1A" + "more\r\n";
+    dialogs.answerOpen(cut);
+    w.openFile1Click();
+    EXPECT_EQ(w.features().codePagePanel()->text().toStdString(),
+              std::string("Code page: ISO-8859-15; cut by a Ctrl-Z in line 2, 6 bytes after "
+                          "it not read"));
+    const auto euro = w.data().fieldValueAt(2, w.data().fieldByName("BEZEICHNUNG"));
+    ASSERT_TRUE(euro);
+    EXPECT_EQ(std::get<std::string>(*euro), "Pfand 0,25 \x80");
 }
 
 } // namespace

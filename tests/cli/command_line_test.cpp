@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RejectedCase{"UnknownLongOption", {"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
         RejectedCase{"UnknownCodePage",
-                     {"--export", "o.csv", "--codepage", "latin9"},
-                     "unknown code page 'latin9'"},
+                     {"--export", "o.csv", "--codepage", "latin2"},
+                     "unknown code page 'latin2'"},
         RejectedCase{
             "CodePageWithoutExport", {"--codepage", "850"}, "option --codepage needs --export"},
         RejectedCase{"UnknownLongOptionWithValue", {"--bogus=1"}, "unrecognized option '--bogus'"},
@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
 
 TEST(CodePageOption, ExportTakesEveryCodePage) {
-    const std::vector<std::pair<std::string, CodePage>> cases = {{"auto", CodePage::Automatic},
-                                                                 {"1252", CodePage::Windows1252},
-                                                                 {"850", CodePage::Dos850},
-                                                                 {"437", CodePage::Dos437},
-                                                                 {"utf-8", CodePage::Utf8}};
+    const std::vector<std::pair<std::string, CodePage>> cases = {
+        {"auto", CodePage::Automatic},       {"1252", CodePage::Windows1252},
+        {"850", CodePage::Dos850},           {"437", CodePage::Dos437},
+        {"utf-8", CodePage::Utf8},           {"cp1252", CodePage::Windows1252},
+        {"iso-8859-15", CodePage::Iso885915}};
     for (const auto& [value, codePage] : cases) {
         const CommandLine line = parseCommandLine(Args{"--export", "o.csv", "--codepage", value});
         EXPECT_EQ(line.codePage, codePage) << value;

@@ -4,10 +4,12 @@
 #include "price_list_generator.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -320,6 +322,74 @@ TEST(OutOfMemoryMessage, GroupsTheDigitsByThree) {
     EXPECT_EQ(outOfMemoryMessage(1000), "out of memory after 1,000 rows");
     EXPECT_EQ(outOfMemoryMessage(424187), "out of memory after 424,187 rows");
     EXPECT_EQ(outOfMemoryMessage(1234567890), "out of memory after 1,234,567,890 rows");
+}
+
+} // namespace
+
+namespace {
+
+// Answers the import's progress: counts the calls, and asks to stop at the
+// call `stopAt` (0: never).
+class CountingProgress : public ImportProgress {
+public:
+    explicit CountingProgress(int stopAt)
+        : m_stopAt(stopAt) {}
+    bool report(std::uint64_t, std::uint64_t) override { return ++calls != m_stopAt; }
+    int calls = 0;
+
+private:
+    int m_stopAt;
+};
+
+// A FIFO nobody writes to yet: the import waits for its writer with the
+// progress called meanwhile, and stopping there stops the wait (once such a
+// FIFO read as empty at once).
+TEST(ImportFifo, WaitWithoutWriterStopsWhenTheProgressSaysSo) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "list.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CallLog log;
+    RecordingSink sink(log);
+    CountingProgress progress(3);
+    const ImportResult result = importPriceList(fifo, sink, nullptr, {}, &progress);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(progress.calls, 3);
+    EXPECT_EQ(result.rowsAdded, 0u);
+}
+
+// A writer that comes while the import waits is read to its end.
+TEST(ImportFifo, LateWriterIsReadToTheEnd) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "list.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CallLog log;
+    RecordingSink sink(log);
+    // The writer connects at the first report of the wait, that is once
+    // the import holds the FIFO open and found no writer.
+    class ConnectingProgress : public ImportProgress {
+    public:
+        explicit ConnectingProgress(const std::string& fifo)
+            : m_fifo(fifo) {}
+        ~ConnectingProgress() override {
+            if (m_writer.joinable())
+                m_writer.join();
+        }
+        bool report(std::uint64_t, std::uint64_t) override {
+            if (!m_writer.joinable())
+                m_writer = std::thread([this] {
+                    std::ofstream(m_fifo, std::ios::binary)
+                        << trelmLine("A1") + "\r\n" + trelmLine("A2") + "\r\n";
+                });
+            return true;
+        }
+
+    private:
+        std::string m_fifo;
+        std::thread m_writer;
+    } progress(fifo);
+    const ImportResult result = importPriceList(fifo, sink, nullptr, {}, &progress);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.rowsAdded, 2u);
 }
 
 } // namespace
