@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string findSoffice() {
-    for (const char* path :
-         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
-        if (::access(path, X_OK) == 0)
-            return path;
-    return {};
-}
-
 class SpreadsheetLibreOffice : public testing::TestWithParam<const char*> {};
 
 TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {

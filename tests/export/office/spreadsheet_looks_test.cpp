@@ -121,14 +121,6 @@ TEST_P(SpreadsheetLooks, AnEmptySheetHasNothingFrozen) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetLooks, testing::Values("xlsx", "xls"));
 
-std::string findSoffice() {
-    for (const char* path :
-         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
-        if (::access(path, X_OK) == 0)
-            return path;
-    return {};
-}
-
 // Converts with LibreOffice (its own profile) and returns the output's path,
 // "" when there is none (soffice exits 0 also on failure).
 std::string convert(const std::string& soffice, const SpreadsheetTempDir& dir,

@@ -85,3 +85,11 @@ void fillSheetWithGaps(SpreadsheetWorkbook& workbook) {
     workbook.setCell(1, 4, 7);
     workbook.setCell(4, 4, "d");
 }
+
+std::string findSoffice() {
+    for (const char* path :
+         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
+        if (::access(path, X_OK) == 0)
+            return path;
+    return {};
+}

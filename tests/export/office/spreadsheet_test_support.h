@@ -28,6 +28,9 @@ std::string spreadsheetReaderMissing(const std::string& kind);
 std::string readSpreadsheetBack(const std::string& kind, const std::string& path);
 
 std::string readFileBytes(const std::string& path);
+
+// The installed LibreOffice program (soffice), or "" when there is none.
+std::string findSoffice();
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
 // Fills a sheet whose rows have gaps: row 1 a, null, 1, 2.5; row 3 starting

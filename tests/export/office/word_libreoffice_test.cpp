@@ -41,6 +41,30 @@ std::string convert(const std::string& soffice, const WordTestDir& dir, const st
     return std::filesystem::exists(output) ? output : std::string();
 }
 
+// The words of the PDF that LibreOffice prints of `document` (saved as
+// dir/NAME.EXTENSION), as pdftotext lays them out line by line: a word
+// broken inside shows as two pieces. `text` gets the whole text for
+// messages. Fails the test (and returns nothing) when a step fails.
+std::multiset<std::string> printedWords(const std::string& soffice, const WordTestDir& dir,
+                                        const WordDocument& document, const std::string& name,
+                                        std::string& text) {
+    const std::string input = dir.file(name);
+    document.saveAs(input);
+    std::string log;
+    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
+    EXPECT_FALSE(pdf.empty()) << log;
+    if (pdf.empty())
+        return {};
+    int exitCode = 0;
+    text = runCommand("/usr/bin/pdftotext -layout " + shellQuote(pdf) + " - 2>&1", exitCode);
+    EXPECT_EQ(exitCode, 0) << text;
+    std::multiset<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;)
+        words.insert(word);
+    return words;
+}
+
 class WordLibreOfficeTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(WordLibreOfficeTest, ConvertsToTextWithTheTableAndDate) {
@@ -106,21 +130,11 @@ TEST_P(WordLibreOfficePdfTest, NoNumberIsBrokenAcrossLines) {
     if (!isExecutable("/usr/bin/pdftotext"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     WordTestDir dir;
-    const std::string input = dir.file(std::string("prices.") + c.extension);
-    wordPriceListDocument(c.fontSize, c.orientation).saveAs(input);
-    std::string log;
-    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
-    ASSERT_FALSE(pdf.empty()) << log;
-    int exitCode = 0;
-    const std::string text =
-        runCommand("/usr/bin/pdftotext -layout " + shellQuote(pdf) + " - 2>&1", exitCode);
-    ASSERT_EQ(exitCode, 0) << text;
-    // Words of the page as pdftotext lays them out line by line: a number
-    // broken inside would show as two pieces on two lines.
-    std::multiset<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        words.insert(word);
+    std::string text;
+    const std::multiset<std::string> words =
+        printedWords(soffice, dir, wordPriceListDocument(c.fontSize, c.orientation),
+                     std::string("prices.") + c.extension, text);
+    ASSERT_FALSE(text.empty());
     for (const std::string& number : wordPriceListNumbers())
         EXPECT_EQ(words.count(number), std::size_t(1)) << number << " is not whole:\n" << text;
     if (c.titlesWhole) {
@@ -147,19 +161,10 @@ TEST_P(WordLibreOfficeLongWordTest, EveryZusatzValueIsOnThePage) {
     if (!isExecutable("/usr/bin/pdftotext"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     WordTestDir dir;
-    const std::string input = dir.file(std::string("longwords.") + GetParam());
-    wordLongWordDocument().saveAs(input);
-    std::string log;
-    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
-    ASSERT_FALSE(pdf.empty()) << log;
-    int exitCode = 0;
-    const std::string text =
-        runCommand("/usr/bin/pdftotext -layout " + shellQuote(pdf) + " - 2>&1", exitCode);
-    ASSERT_EQ(exitCode, 0) << text;
-    std::multiset<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        words.insert(word);
+    std::string text;
+    const std::multiset<std::string> words = printedWords(
+        soffice, dir, wordLongWordDocument(), std::string("longwords.") + GetParam(), text);
+    ASSERT_FALSE(text.empty());
     int found = 0;
     for (const std::string& zusatz : wordLongWordZusatz())
         found += words.count(zusatz) == 1 ? 1 : 0;
