@@ -118,7 +118,9 @@ bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setNameFilters(nameFilters);
-    dialog.setDefaultSuffix(QString::fromStdString(settings.defaultExt));
+    // A completion rule adds the extension itself, by the type chosen.
+    dialog.setDefaultSuffix(settings.completeName ? QString()
+                                                  : QString::fromStdString(settings.defaultExt));
     const int index = settings.filterIndex - 1;
     if (index >= 0 && index < nameFilters.size())
         dialog.selectNameFilter(nameFilters[index]);
@@ -127,6 +129,8 @@ bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {
     // platform's own save dialog does once a default extension is set.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, &filters, &nameFilters, &settings](const QString& selected) {
+                         if (settings.completeName)
+                             return;
                          const qsizetype i = nameFilters.indexOf(selected);
                          QString extension;
                          if (i >= 0)

@@ -8,9 +8,15 @@ StatusPanel::StatusPanel(QWidget* parent)
     : QLabel(parent) {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
-    // The panel's width is the layout's, never the text's.
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+// The panel's width is the status bar's, never the text's.
+QSize StatusPanel::sizeHint() const {
+    return QSize(50, QLabel::sizeHint().height());
+}
+
+QSize StatusPanel::minimumSizeHint() const {
+    return QSize(1, QLabel::minimumSizeHint().height());
 }
 
 QString StatusPanel::shownText() const {
