@@ -40,7 +40,7 @@ private:
     };
     class NoOpener : public FileOpener {
     public:
-        void open(const std::string&) override {}
+        void open(const std::string&, FailureHandler) override {}
     };
     class PrintingReporter : public ErrorReporter {
     public:

@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() - 25);
         settle(view);
     });
+    // What the default widths cost when a million rows arrive at once
+    // (included in the import above; measured again here on its own).
+    const double fit = seconds([&] { view.fitColumnsToRows(0, view.model()->rowCount() - 1); });
+    std::printf("fit column widths   %.3f s (target: under 0.1 s)\n", fit);
     std::printf("scroll to top       %.3f s\n", top);
     std::printf("scroll to end       %.3f s\n", end);
     std::printf("scroll one page     %.3f s\n", page);

@@ -40,3 +40,16 @@ std::string exportRefusedMessage(const std::string& fileName, const std::string&
 std::string exportCancelledMessage(const std::string& fileName) {
     return " Export cancelled; " + fileName + " was left as it was";
 }
+
+std::string exportWrittenMessage(std::uint64_t rows, const std::string& fileName) {
+    return " Exported " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + fileName;
+}
+
+std::string exportNotOpenedMessage(std::uint64_t rows, const std::string& fileName,
+                                   const std::string& reason) {
+    return exportWrittenMessage(rows, fileName) + ", but it could not be opened: " + reason;
+}
+
+std::string exportFailedStatus(const std::string& fileName) {
+    return " Export to " + fileName + " failed";
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The window's messages about an export, each naming the file it concerns.
@@ -18,3 +19,17 @@ std::string exportRefusedMessage(const std::string& fileName, const std::string&
 // The status bar's text after the user stopped an export of `fileName`,
 // which stays as it was (or absent).
 std::string exportCancelledMessage(const std::string& fileName);
+
+// The status bar's text after an export of `rows` rows to `fileName` was
+// written: " Exported 12 rows to <file>" (" 1 row").
+std::string exportWrittenMessage(std::uint64_t rows, const std::string& fileName);
+
+// The status bar's text when the written file could not be opened after
+// the export: the written message, then ", but it could not be opened: "
+// and the reason.
+std::string exportNotOpenedMessage(std::uint64_t rows, const std::string& fileName,
+                                   const std::string& reason);
+
+// The status bar's text after an export that failed (the error report
+// says why): " Export to <file> failed".
+std::string exportFailedStatus(const std::string& fileName);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
 
 namespace {
@@ -45,6 +47,40 @@ QString firstExtension(const FileFilter& filter) {
     return extension.contains(QLatin1Char('*')) ? QString() : extension;
 }
 
+// Qt's save dialog that completes the confirmed name before it asks about
+// overwriting it.
+class CompletingSaveDialog : public QFileDialog {
+public:
+    CompletingSaveDialog(QWidget* parent, const SaveDialogSettings& settings,
+                         const QStringList& nameFilters)
+        : QFileDialog(parent)
+        , m_settings(settings)
+        , m_nameFilters(nameFilters) {}
+
+    // The completed form of a chosen name; the name itself without a rule.
+    QString completed(const QString& chosen) const {
+        if (!m_settings.completeName)
+            return chosen;
+        const int index = int(m_nameFilters.indexOf(selectedNameFilter())) + 1;
+        return QFile::decodeName(QByteArray::fromStdString(
+            m_settings.completeName(QFile::encodeName(chosen).toStdString(), index)));
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QString name = completed(chosen.front());
+            if (name != chosen.front())
+                selectFile(name);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const SaveDialogSettings& m_settings;
+    const QStringList& m_nameFilters;
+};
+
 } // namespace
 
 std::vector<FileFilter> parseFileFilter(const std::string& filter) {
@@ -77,12 +113,14 @@ bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {
     for (const FileFilter& filter : filters)
         nameFilters << qtNameFilter(filter);
 
-    QFileDialog dialog(m_parent);
+    CompletingSaveDialog dialog(m_parent, settings, nameFilters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setNameFilters(nameFilters);
-    dialog.setDefaultSuffix(QString::fromStdString(settings.defaultExt));
+    // A completion rule adds the extension itself, by the type chosen.
+    dialog.setDefaultSuffix(settings.completeName ? QString()
+                                                  : QString::fromStdString(settings.defaultExt));
     const int index = settings.filterIndex - 1;
     if (index >= 0 && index < nameFilters.size())
         dialog.selectNameFilter(nameFilters[index]);
@@ -91,6 +129,8 @@ bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {
     // platform's own save dialog does once a default extension is set.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, &filters, &nameFilters, &settings](const QString& selected) {
+                         if (settings.completeName)
+                             return;
                          const qsizetype i = nameFilters.indexOf(selected);
                          QString extension;
                          if (i >= 0)
@@ -101,7 +141,18 @@ bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {
                      });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    settings.fileName = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    // A platform's own dialog does not call accept(): complete here, and ask
+    // about a completed name that exists as the dialog would have.
+    const QString chosen = dialog.selectedFiles().front();
+    const QString name = dialog.completed(chosen);
+    if (name != chosen && QFileInfo::exists(name) &&
+        QMessageBox::warning(m_parent, dialog.windowTitle(),
+                             QObject::tr("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(name).fileName()),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    settings.fileName = QFile::encodeName(name).toStdString();
     settings.filterIndex = int(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }

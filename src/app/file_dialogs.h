@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +14,16 @@ class QWidget;
 // filterIndex: the selected pair, numbered from 1
 // fileName:    the proposed name; after a confirmed use the chosen one
 // defaultExt:  the extension (without dot) added to a name typed without one
+// completeName: when set, the name saved under for a confirmed `typed` name
+//              and file type (for example with the type's extension added);
+//              the overwrite question is asked for the completed name
 // The dialog always asks before overwriting an existing file.
 struct SaveDialogSettings {
     std::string filter;
     int filterIndex = 1;
     std::string fileName;
     std::string defaultExt;
+    std::function<std::string(const std::string& typed, int filterIndex)> completeName;
 };
 
 // One pair of a filter text.

@@ -2,6 +2,7 @@
 
 #include "app/grid_header.h"
 #include "app/price_list_model.h"
+#include "db/field.h"
 #include "grid/color.h"
 #include "grid/db_grid.h"
 #include "grid/font.h"
@@ -17,6 +18,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -59,31 +61,104 @@ private:
     bool m_old;
 };
 
+// Rows measured at most for the default widths when rows arrive: all of a
+// smaller batch, else this many spread evenly over it, first and last
+// included.
+constexpr int kMeasuredRows = 2000;
+
+// Field types whose texts are numbers (dates and times included): a cut
+// one would read as another value.
+bool isNumberType(TFieldType type) {
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-// Paints the alternate row colour by screen row and answers tooltips for
-// cut-off cells.
+// Paints the alternate row colour by screen row, a number that does not fit
+// as the fill mark, and answers tooltips for cut-off cells.
 class GridView::RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(GridView& view)
         : QStyledItemDelegate(&view)
         , m_view(view) {}
 
+    // Where the text of a cell drawn with `item` goes.
+    QRect textArea(const QStyleOptionViewItem& item) const {
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : m_view.style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return textRect.adjusted(margin, 0, -margin, 0);
+    }
+
     bool textFits(const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
         if (item.text.isEmpty())
             return true;
-        const QWidget* widget = item.widget;
-        QStyle* style = widget ? widget->style() : m_view.style();
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect available = textRect.adjusted(margin, 0, -margin, 0);
+        const QRect available = textArea(item);
         const QFontMetrics metrics(item.font);
         const QRect needed =
             metrics.boundingRect(QRect(available.topLeft(), QSize(available.width(), 1 << 20)),
                                  int(item.displayAlignment) | Qt::TextWordWrap, item.text);
         return needed.width() <= available.width() && needed.height() <= available.height();
+    }
+
+    // The text a cell shows: its own, or the fill mark for a number that
+    // does not fit.
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        if (!m_view.isNumberColumn(index.column()) || textFits(option, index))
+            return item.text;
+        return fillMark(item);
+    }
+
+    // As many '#' as fit the cell's text area, at least one.
+    QString fillMark(const QStyleOptionViewItem& item) const {
+        const int room = textArea(item).width();
+        const int mark = std::max(1, QFontMetrics(item.font).horizontalAdvance(QLatin1Char('#')));
+        return QString(std::max(1, room / mark), QLatin1Char('#'));
+    }
+
+    // Pixels a cell takes beside its text: the text margins, the grid line
+    // and one pixel of air.
+    int cellPadding() const {
+        QStyleOptionViewItem item;
+        m_view.initViewItemOption(&item);
+        item.rect = QRect(0, 0, 1000, 20);
+        return item.rect.width() - textArea(item).width() + (m_view.showGrid() ? 1 : 0) + 1;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // A number never shows in part: "8.761" of "8.761,26 €" reads as
+        // another price.
+        if (!m_view.isNumberColumn(index.column()) || textFits(option, index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text = fillMark(item);
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : m_view.style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     }
 
 protected:
@@ -182,7 +257,12 @@ GridView::GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent)
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, &GridView::sectionResized);
     connect(&m_model, &PriceListModel::currentRecordChanged, this, &GridView::followTableCursor);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &GridView::syncFromGrid);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        syncFromGrid();
+        fitColumnsToRows(0, m_model.rowCount() - 1);
+    });
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitColumnsToRows(first, last); });
     // The banding belongs to screen rows: a scroll changes every row's colour.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
@@ -195,7 +275,7 @@ GridView::GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent)
         m_cornerButton->installEventFilter(this);
     }
 
-    syncFromGrid();
+    fitColumnsToRows(0, m_model.rowCount() - 1);
     followTableCursor(m_model.currentRow());
 }
 
@@ -217,6 +297,72 @@ bool GridView::cellTextCutOff(const QModelIndex& index) const {
     option.rect = visualRect(index);
     auto* delegate = static_cast<RowDelegate*>(itemDelegate());
     return !delegate->textFits(option, index);
+}
+
+bool GridView::isNumberColumn(int section) const {
+    const TColumn* column = m_model.columnAt(section);
+    const TField* field = column ? column->field() : nullptr;
+    return field && isNumberType(field->dataType());
+}
+
+QString GridView::shownText(const QModelIndex& index) const {
+    if (!index.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<RowDelegate*>(itemDelegate())->shownText(option, index);
+}
+
+int GridView::titleWidth(int section) const {
+    // The title's text, its margins and room for a sort marker, so that a
+    // sorted column's title is not cut either.
+    const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
+    const QString title = m_model.headerData(section, Qt::Horizontal).toString();
+    return m_header->fontMetrics().horizontalAdvance(title) + 2 * margin + GridHeader::MarkerWidth +
+           GridHeader::MarkerSpacing;
+}
+
+void GridView::fitColumnsToRows(int first, int last) {
+    const int sections = m_model.columnCount();
+    m_widestText.resize(std::size_t(std::max(0, sections)), 0);
+    last = std::min(last, m_model.rowCount() - 1);
+    if (first < 0)
+        first = 0;
+    if (first <= last) {
+        const QFontMetricsF metrics(font());
+        const int count = last - first + 1;
+        const int measured = std::min(count, kMeasuredRows);
+        for (int i = 0; i < measured; ++i) {
+            // Evenly spread, the first and the last row included.
+            const int row =
+                measured == 1 ? first : first + int((std::int64_t(count - 1) * i) / (measured - 1));
+            for (int section = 0; section < sections; ++section) {
+                const QString text = m_model.index(row, section).data().toString();
+                if (text.isEmpty())
+                    continue;
+                const int width = int(std::ceil(metrics.horizontalAdvance(text)));
+                int& widest = m_widestText[std::size_t(section)];
+                widest = std::max(widest, width);
+            }
+        }
+    }
+    const int padding = static_cast<RowDelegate*>(itemDelegate())->cellPadding();
+    for (int section = 0; section < sections; ++section) {
+        TColumn* column = m_model.columnAt(section);
+        if (!column || m_userSized.count(column))
+            continue;
+        const int widest = m_widestText[std::size_t(section)];
+        const int width = std::max(titleWidth(section), widest > 0 ? widest + padding : 0);
+        const auto fitted = m_fittedWidth.find(column);
+        // Widths only grow while rows arrive; a column is never narrowed
+        // under the user's eyes.
+        if (fitted == m_fittedWidth.end() || fitted->second < width) {
+            m_fittedWidth[column] = width;
+            column->setWidth(width);
+        }
+    }
+    syncFromGrid();
 }
 
 void GridView::syncFromGrid() {
@@ -256,8 +402,21 @@ void GridView::sectionMoved(int, int oldVisualIndex, int newVisualIndex) {
 void GridView::sectionResized(int logicalIndex, int, int newSize) {
     if (m_syncing || newSize <= 0)
         return;
-    if (TColumn* column = m_model.columnAt(logicalIndex))
-        column->setWidth(newSize);
+    TColumn* column = m_model.columnAt(logicalIndex);
+    if (!column)
+        return;
+    column->setWidth(newSize);
+    // The user's width stays; the stretched last column only follows the
+    // window.
+    if (m_header->visualIndex(logicalIndex) != lastVisibleVisualIndex())
+        m_userSized.insert(column);
+}
+
+int GridView::lastVisibleVisualIndex() const {
+    for (int visual = m_header->count() - 1; visual >= 0; --visual)
+        if (!m_header->isSectionHidden(m_header->logicalIndex(visual)))
+            return visual;
+    return -1;
 }
 
 void GridView::followTableCursor(int row) {

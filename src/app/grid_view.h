@@ -3,11 +3,14 @@
 #include <QTableView>
 #include <exception>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class GridHeader;
 class PriceListModel;
 class QAbstractButton;
+class TColumn;
 class TDBGrid;
 struct TFont;
 
@@ -28,6 +31,15 @@ struct TFont;
 //   the grid's alternate row colour; the vertical header is the indicator
 //   column (current row, "*" while inserting); cell text wraps at word
 //   boundaries; a cell or title whose text is cut off shows it as a tooltip.
+//   A number (a numeric, date or time field) that does not fit its cell is
+//   never drawn in part: the cell shows the fill mark "###" (as many '#' as
+//   fit) and the number as its tooltip.
+// - Default widths: each column is as wide as its title with room for a sort
+//   marker, and as its widest cell text, measured as rows arrive (all rows
+//   of a batch of up to 2,000, else 2,000 spread over it, so that a million
+//   rows cost about a tenth of a second, see bench_window). Fitted widths only grow; a column the
+//   user has resized keeps the user's width. The widths are the grid's
+//   column widths, which the XML export reports.
 // - Title clicks go to the window (titleClicked); Qt's own sorting is off.
 // - The top-left corner shows a small downward triangle; a click on it asks
 //   for the column chooser (cornerClicked).
@@ -62,6 +74,13 @@ public:
     std::vector<int> selectedModelRows() const;
     // Whether the text of the cell at `index` does not fit its cell.
     bool cellTextCutOff(const QModelIndex& index) const;
+    // The text the cell at `index` shows now: its own, or the fill mark.
+    QString shownText(const QModelIndex& index) const;
+    // Whether model column `section` shows numbers.
+    bool isNumberColumn(int section) const;
+    // Widens the columns the user has not sized to fit the texts of model
+    // rows `first` to `last` (a sample of them when there are many).
+    void fitColumnsToRows(int first, int last);
     // Whether model row `row` is painted in the alternate row colour now.
     bool isAlternateRow(int row) const;
 
@@ -84,12 +103,21 @@ private:
     void sectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void sectionResized(int logicalIndex, int oldSize, int newSize);
     void reportError(const std::exception& error);
+    // The width a section's title needs, sort marker included.
+    int titleWidth(int section) const;
+    int lastVisibleVisualIndex() const;
 
     TDBGrid& m_grid;
     PriceListModel& m_model;
     GridHeader* m_header = nullptr;
     QAbstractButton* m_cornerButton = nullptr;
     ErrorHandler m_onError;
+    // Per model column: the widest cell text measured, in pixels.
+    std::vector<int> m_widestText;
+    // The width each column was last fitted to, and the columns the user
+    // has sized (which are fitted no more).
+    std::unordered_map<const TColumn*, int> m_fittedWidth;
+    std::unordered_set<const TColumn*> m_userSized;
     // Set while the view changes itself to match the grid or the table, so
     // that the change is not applied back.
     bool m_syncing = false;

@@ -8,9 +8,11 @@
 #include "app/file_opener.h"
 #include "app/grid_header.h"
 #include "app/grid_view.h"
+#include "app/import_messages.h"
 #include "app/import_progress_display.h"
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
+#include "app/status_panel.h"
 #include "app/wait_cursor.h"
 #include "app/window_features.h"
 #include "app/working_file_error_dialog.h"
@@ -131,6 +133,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
     m_saveDialog1.filterIndex = 1;
     m_saveDialog1.fileName = ExportDefaultFileName;
     m_saveDialog1.defaultExt = ExportDefaultExt;
+    m_saveDialog1.completeName = completedExportFileName;
 
     buildMenu();
     buildStatusBar();
@@ -180,11 +183,8 @@ void TFORM_TRELMIMPORT::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
-    for (int i = 0; i < 2; ++i) {
-        m_panels[i] = new QLabel(bar);
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-    }
+    for (int i = 0; i < 2; ++i)
+        m_panels[i] = new StatusPanel(bar);
     m_panels[0]->setFixedWidth(kStatusPanel0Width);
     bar->addWidget(m_panels[0]);
     bar->addWidget(m_panels[1], 1);
@@ -203,19 +203,37 @@ void TFORM_TRELMIMPORT::reportError(const std::string& message) {
     m_services.errorReporter->report(message);
 }
 
+void TFORM_TRELMIMPORT::showMessage(const std::string& text) {
+    m_panels[0]->setText(QString::fromStdString(text));
+}
+
 // --- Start-up and shutdown -------------------------------------------------------------
 
 void TFORM_TRELMIMPORT::formCreate() {
     try {
         if (!openTableOrSetAside())
             return;
+        // Arguments that name no file are skipped and said after the
+        // imports, in one report.
+        std::string skipped;
+        const auto reportSkipped = [&] {
+            if (!skipped.empty())
+                reportError(skipped);
+        };
         for (const std::string& argument : m_services.arguments) {
-            std::error_code error;
-            const auto status = std::filesystem::status(argument, error);
-            if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+            const std::string why = argumentNamesNoFile(argument);
+            if (!why.empty()) {
+                skipped += (skipped.empty() ? "" : "\n") + importErrorMessage(argument, why);
                 continue;
-            importFile(argument);
+            }
+            try {
+                importFile(argument);
+            } catch (...) {
+                reportSkipped();
+                throw;
+            }
         }
+        reportSkipped();
     } catch (const std::exception& error) {
         reportError(error.what());
     }
@@ -305,16 +323,21 @@ void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     // No other command may start while the import lets the event loop run.
     BusyScope busy;
     ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
-    const ImportResult result =
-        m_session->importFile(fileName, m_services.waitCursor, &display,
-                              m_features ? m_features->importCodePage() : CodePage::Automatic);
+    ImportResult result;
+    try {
+        result =
+            m_session->importFile(fileName, m_services.waitCursor, &display,
+                                  m_features ? m_features->importCodePage() : CodePage::Automatic);
+    } catch (const std::exception& error) {
+        // "File not found" alone does not say which of several files.
+        throw std::runtime_error(importErrorMessage(fileName, error.what()));
+    }
     display.finish();
     if (m_features)
         m_features->showImport(result);
     if (result.stopped)
-        m_panels[0]->setText(QString::fromStdString(
-            " Import of " + std::filesystem::path(fileName).filename().string() + " cancelled; " +
-            std::to_string(result.rowsAdded) + " rows were kept"));
+        showMessage(" Import of " + std::filesystem::path(fileName).filename().string() +
+                    " cancelled; " + std::to_string(result.rowsAdded) + " rows were kept");
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {
@@ -335,8 +358,10 @@ void TFORM_TRELMIMPORT::dataSource1DataChange() {
         m_panels[1]->setText(QStringLiteral("  Inserting..."));
         return;
     }
+    // An empty table stands on no record: "0 of 0".
+    const int count = data().recordCount();
     char text[64];
-    std::snprintf(text, sizeof text, "  %d of %d", recNo + 1, data().recordCount());
+    std::snprintf(text, sizeof text, "  %d of %d", count == 0 ? 0 : recNo + 1, count);
     m_panels[1]->setText(QString::fromLatin1(text));
 }
 

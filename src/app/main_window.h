@@ -57,7 +57,8 @@ struct MainWindowServices {
 //
 // Life: the constructor builds the session and the view and runs
 // formCreate() (open and sort the table on the working file, import the
-// command-line files); an error there is reported and skips the remaining
+// command-line files; arguments that name no file, or a folder, are named
+// in one report after the imports); an error there is reported and skips the remaining
 // steps. Closing the window runs formClose(): the session is closed (which
 // writes the working file and deletes it, but only when this run opened the
 // table, so a working file that failed to load stays for the user). A close
@@ -106,8 +107,9 @@ public:
     // ImportFile: imports a price list behind the wait pointer, with a
     // progress window (bytes read of the file's size) and Cancel once it
     // takes a while; a cancelled import keeps the rows read so far and says
-    // how many in the status bar. Raises EInOutError, and an error naming the
-    // working file when the table is not open.
+    // how many in the status bar. Raises an error naming the file ("Cannot
+    // import <file>: File not found"), and one naming the working file when
+    // the table is not open.
     void importFile(const std::string& fileName);
     // Open File: asks for a file and imports it.
     void openFile1Click();
@@ -139,6 +141,9 @@ public:
 
     // Reports an error through the error report.
     void reportError(const std::string& message);
+    // Shows a message in the status bar's first panel, in place of the
+    // one before; the next change of the table's cursor clears it.
+    void showMessage(const std::string& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

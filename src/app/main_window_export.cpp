@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPointer>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -44,14 +46,18 @@ int progressPercent(std::uint32_t position, std::uint32_t max) {
 }
 
 // The session's export progress shown in the window's progress dialog: the
-// dialog opens with the first report, under the exporter's caption.
+// dialog opens with the first report, under the exporter's caption. An
+// exporter without one (XML) gets "Exporting to <format>...", so that every
+// progress window has a title.
 class DialogExportProgress : public SessionProgress {
 public:
-    DialogExportProgress(TFORM_TRELMIMPORT& window, BusyScope& busy)
+    DialogExportProgress(TFORM_TRELMIMPORT& window, BusyScope& busy, TExportFormat format)
         : m_window(window)
-        , m_busy(busy) {}
+        , m_busy(busy)
+        , m_fallbackCaption("Exporting to " + exportFormatName(format) + "...") {}
 
-    bool report(const std::string& text, std::uint64_t position, std::uint64_t max) override {
+    bool report(const std::string& reported, std::uint64_t position, std::uint64_t max) override {
+        const std::string& text = reported.empty() ? m_fallbackCaption : reported;
         TProgressDialog& dialog = m_window.progressDialog1();
         if (!m_shown) {
             dialog.setCaption(text);
@@ -68,6 +74,7 @@ public:
 private:
     TFORM_TRELMIMPORT& m_window;
     BusyScope& m_busy;
+    std::string m_fallbackCaption;
     bool m_shown = false;
 };
 
@@ -77,16 +84,26 @@ void TFORM_TRELMIMPORT::export1Click() {
     try {
         if (!m_services.fileDialogs->executeSave(m_saveDialog1))
             return;
-        const std::optional<TExportFormat> format =
-            exportFormatOfFilterIndex(m_saveDialog1.filterIndex);
-        if (!format)
+        const std::optional<ExportChoice> choice =
+            exportChoiceOf(m_saveDialog1.fileName, m_saveDialog1.filterIndex);
+        if (!choice)
             return;
+        // The next dialog proposes the type of what was written.
+        m_saveDialog1.filterIndex = choice->filterIndex;
         const std::string fileName = m_saveDialog1.fileName;
-        if (!runExport(*format, fileName,
-                       documentExtensionOfFilterIndex(m_saveDialog1.filterIndex)))
+        const std::uint64_t rows = std::uint64_t(std::max(0, data().rowCount()));
+        if (!runExport(choice->format, fileName, choice->writeExtension))
             return;
-        if (m_mnuOpenFile->isChecked())
-            m_services.fileOpener->open(fileName);
+        if (m_mnuOpenFile->isChecked()) {
+            // The opener may answer after this command, or after the
+            // window is gone.
+            QPointer<TFORM_TRELMIMPORT> window(this);
+            m_services.fileOpener->open(
+                fileName, [window, rows, fileName](const std::string& reason) {
+                    if (window)
+                        window->showMessage(exportNotOpenedMessage(rows, fileName, reason));
+                });
+        }
     } catch (const std::exception& error) {
         reportError(error.what());
     }
@@ -99,23 +116,27 @@ bool TFORM_TRELMIMPORT::runExport(TExportFormat format, const std::string& fileN
 
     // No other command may start while this one lets the event loop run.
     // It ends before any message box, which must take the user's input.
+    // Every exporter writes every row of the table.
+    const std::uint64_t rows = std::uint64_t(std::max(0, data().rowCount()));
     std::optional<BusyScope> busy(std::in_place);
     m_exportThrottle.setInterval(std::chrono::milliseconds(m_progressDialog1->interval()));
     m_exportThrottle.restart();
-    DialogExportProgress progress(*this, *busy);
+    DialogExportProgress progress(*this, *busy, format);
     const ExportOutcome outcome = m_session->exportTo(format, fileName, &progress, writeExtension);
     m_progressDialog1->hide();
     busy.reset();
     switch (outcome.status) {
     case ExportStatus::Written:
+        showMessage(exportWrittenMessage(rows, fileName));
         return true;
     case ExportStatus::Stopped:
         // The stand-in is gone; the old file was never touched.
-        m_panels[0]->setText(QString::fromStdString(exportCancelledMessage(fileName)));
+        showMessage(exportCancelledMessage(fileName));
         return false;
     case ExportStatus::Failed:
         break;
     }
+    showMessage(exportFailedStatus(fileName));
     reportError(outcome.targetError ? exportRefusedMessage(fileName, outcome.message)
                                     : exportFailedMessage(fileName, outcome.message));
     return false;

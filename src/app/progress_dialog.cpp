@@ -105,9 +105,11 @@ void TProgressDialog::show() {
     delete m_window.data();
     m_cancelled = false;
 
-    Qt::WindowFlags flags = Qt::Dialog;
-    if (m_caption.empty())
-        flags |= Qt::FramelessWindowHint;
+    // A dialog of the main window: framed with its caption as title, a
+    // close button (which asks to stop) but no minimise or maximise button,
+    // kept above the main window by the window manager (transient for it).
+    const Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     auto* window = new Window(*this, m_parentWindow, flags);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::NonModal);
@@ -130,6 +132,8 @@ void TProgressDialog::show() {
     m_window = window;
     updateWindow();
     window->adjustSize();
+    // Its size is its content's: nothing to maximise.
+    window->setFixedSize(window->size());
     window->show();
     // Centred once shown, when the window's final size and frame are known.
     if (m_screenPosition == TScreenPosition::poDesktopCenter) {

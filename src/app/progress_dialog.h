@@ -16,8 +16,10 @@ enum class TScreenPosition { poDefault, poDesktopCenter };
 // progress window that exists from show() to hide().
 //
 // show() discards an older progress window, clears the cancelled flag and
-// opens a new non-modal window with the current caption, text and range; an
-// empty caption gives a window without a title bar. It returns once the
+// opens a new non-modal window with the current caption, text and range:
+// a dialog of the parent window, framed, its caption as title, with a close
+// button but neither minimise nor maximise, of a fixed size, and kept above
+// the parent window by the window manager. It returns once the
 // window system has exposed the window and it has been painted: under X11 a
 // window whose events were never handled is never drawn, so show() lets the
 // event loop run for that (at most about a second).

@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "cli/export_type.h"
+#include "session/export_type.h"
 #include "import/trelm_layout.h"
 #include "table/csv_error.h"
 #include "table/sort_order.h"

@@ -2,7 +2,7 @@
 
 #include "cli/batch_export.h"
 #include "cli/command_line.h"
-#include "cli/export_type.h"
+#include "session/export_type.h"
 #include "cli/number_locale.h"
 #include "cli/terminal_progress.h"
 #include "db/format_settings.h"

@@ -21,6 +21,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -93,10 +94,27 @@ private:
     std::deque<std::pair<std::optional<std::string>, int>> m_save;
 };
 
+// Records the files asked to open; failNext makes the next request fail
+// with that reason, the way the desktop's opener reports it later.
 class RecordingFileOpener : public FileOpener {
 public:
-    void open(const std::string& fileName) override { opened.push_back(fileName); }
+    void open(const std::string& fileName, FailureHandler onFailure) override {
+        opened.push_back(fileName);
+        if (failNext) {
+            pendingFailures.push_back([onFailure, reason = *failNext] { onFailure(reason); });
+            failNext.reset();
+        }
+    }
+    // Lets the desktop's answers arrive.
+    void answer() {
+        auto failures = std::move(pendingFailures);
+        pendingFailures.clear();
+        for (auto& failure : failures)
+            failure();
+    }
     std::vector<std::string> opened;
+    std::optional<std::string> failNext;
+    std::vector<std::function<void()>> pendingFailures;
 };
 
 class RecordingErrorReporter : public ErrorReporter {

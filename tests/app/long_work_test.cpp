@@ -91,6 +91,11 @@ TEST_P(CancelExport, LeavesTheOldFileAndOpensNothing) {
     EXPECT_FALSE(dialog.isShown());
     EXPECT_NE(window->statusPanel(0)->text().indexOf(QStringLiteral("Export cancelled")), -1);
     EXPECT_NE(window->statusPanel(0)->text().indexOf(QString::fromStdString(target)), -1);
+    // Fault: "Export cancelled ..." stayed after later exports that worked.
+    const std::string next = dir.path("next.csv");
+    dialogs.answerSave(next, 4);
+    window->export1Click();
+    EXPECT_EQ(window->statusPanel(0)->text().toStdString(), " Exported 3000 rows to " + next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CancelExport,

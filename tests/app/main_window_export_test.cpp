@@ -152,13 +152,13 @@ TEST_F(ExportTest, WordAndExcelTypesRunTheirRegisteredExporters) {
     classes.registerClass(TExportFormat::efWord, exportClassOf<NamedExport<kWordName>>());
     classes.registerClass(TExportFormat::efExcel, exportClassOf<NamedExport<kExcelName>>());
     startWithRows(2, classes);
-    // The type decides the format, not the name's extension.
-    exportTo(dir.path("a.xml"), 1);
-    exportTo(dir.path("b.doc"), 2);
+    // A name of no export format's extension: the type decides.
+    exportTo(dir.path("a.out"), 1);
+    exportTo(dir.path("b.out"), 2);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_EQ(readFile(dir.path("a.xml")), "word");
-    EXPECT_EQ(readFile(dir.path("b.doc")), "excel");
-    EXPECT_EQ(opener.opened, (std::vector<std::string>{dir.path("a.xml"), dir.path("b.doc")}));
+    EXPECT_EQ(readFile(dir.path("a.out")), "word");
+    EXPECT_EQ(readFile(dir.path("b.out")), "excel");
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{dir.path("a.out"), dir.path("b.out")}));
 }
 
 TEST_F(ExportTest, AFormatWithoutExporterIsReportedAndNothingOpens) {
@@ -364,6 +364,61 @@ TEST_F(ExportTest, TheProgressWindowIsNonModalWithCancelAndCentred) {
     EXPECT_LE((dialog.window()->frameGeometry().center() - screen.center()).manhattanLength(), 2);
     dialog.hide();
     EXPECT_FALSE(dialog.isShown());
+}
+
+// Fault: a finished export said nothing, and when the file could not be
+// opened nothing was shown either. Each outcome replaces the message before.
+TEST_F(ExportTest, TheStatusBarSaysWhatCameOfEachExportAndOfOpeningIt) {
+    startWithRows(3);
+    const auto message = [&] { return window->statusPanel(0)->text().toStdString(); };
+    const std::string failing = dir.path("no-such-dir") + "/out.csv";
+    exportTo(failing, 4);
+    EXPECT_EQ(message(), " Export to " + failing + " failed");
+
+    const std::string written = dir.path("out.csv");
+    exportTo(written, 4);
+    EXPECT_EQ(message(), " Exported 3 rows to " + written);
+
+    // The desktop answers later that it cannot open the file.
+    opener.failNext = "no program is set up to open files of this type";
+    const std::string notOpened = dir.path("out.html");
+    exportTo(notOpened, 3);
+    EXPECT_EQ(message(), " Exported 3 rows to " + notOpened);
+    opener.answer();
+    EXPECT_EQ(message(), " Exported 3 rows to " + notOpened +
+                             ", but it could not be opened: no program is set up to open files "
+                             "of this type");
+    EXPECT_TRUE(fs::exists(notOpened));
+
+    // An answer that comes after the window is gone reaches nobody.
+    opener.failNext = "too late";
+    exportTo(dir.path("last.csv"), 4);
+    window->close();
+    window.reset();
+    opener.answer();
+}
+
+TEST_F(ExportTest, OneRowIsSaidInTheSingular) {
+    startWithRows(1);
+    exportTo(dir.path("one.xml"), 5);
+    EXPECT_EQ(window->statusPanel(0)->text().toStdString(),
+              " Exported 1 row to " + dir.path("one.xml"));
+}
+
+// Fault: the XML export's progress window had no title, because its
+// exporter has no caption.
+TEST_F(ExportTest, EveryExportsProgressWindowHasATitle) {
+    startWithRows(3);
+    std::vector<std::string> titles;
+    QObject::connect(&window->progressDialog1(), &TProgressDialog::textChanged, [&] {
+        if (window->progressDialog1().isShown())
+            titles.push_back(window->progressDialog1().window()->windowTitle().toStdString());
+    });
+    exportTo(dir.path("out.xml"), 5);
+    exportTo(dir.path("out.html"), 3);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.front(), "Exporting to XML...");
+    EXPECT_EQ(titles.back(), "Exporting to HTML...");
 }
 
 } // namespace

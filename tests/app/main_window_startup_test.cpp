@@ -48,7 +48,7 @@ TEST_F(StartupTest, WithoutWorkingFileAndArgumentsTheTableIsEmptyAndOpen) {
     EXPECT_EQ(w.data().fileName(), dir.path("TD.csv"));
     EXPECT_EQ(w.data().rowCount(), 0);
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral(" "));
-    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+    EXPECT_EQ(status(), QStringLiteral("  0 of 0"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Trelm Datei-Format Import"));
     EXPECT_EQ(w.size(), QSize(696, 480));
     EXPECT_EQ(w.statusPanel(0)->width(), 350);
@@ -74,12 +74,21 @@ TEST_F(StartupTest, AWorkingFileIsLoadedAndSortedCaseInsensitivelyBeforeArgument
     EXPECT_EQ(w.dbGrid1GetBtnParams(w.data().fieldByName("NUMMER")), TSortMarker::smNone);
 }
 
-TEST_F(StartupTest, ArgumentsImportInOrderSkippingMissingFilesAndDirectories) {
+// Fault: arguments that named no file were skipped without a word, so a
+// mistyped name looked like an empty price list.
+TEST_F(StartupTest, ArgumentsImportInOrderAndThoseNamingNoFileAreReportedByName) {
     const std::string first = writePriceList(dir, "first.txt", 2, 1);
     const std::string second = writePriceList(dir, "second.txt", 3, 2);
     fs::create_directory(dir.path("folder"));
-    auto& w = start({dir.path("missing.txt"), first, dir.path("folder"), second, first});
-    EXPECT_TRUE(reporter.messages.empty());
+    fs::create_symlink(dir.path("gone.txt"), dir.path("dangling.txt"));
+    auto& w = start({dir.path("missing.txt"), first, dir.path("folder"), second,
+                     dir.path("dangling.txt"), first});
+    // One report after the imports, naming each argument and why.
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.path("missing.txt") +
+                                        ": File not found\nCannot import " + dir.path("folder") +
+                                        ": it is a folder\nCannot import " +
+                                        dir.path("dangling.txt") + ": File not found");
     // first, second, and first again.
     ASSERT_EQ(w.data().rowCount(), 7);
     TCsvDataSet reference;
@@ -101,7 +110,7 @@ TEST_F(StartupTest, AFailingArgumentIsReportedAndStopsTheLaterOnes) {
     // Exists and opens, but reading it fails (EIO): even root cannot read it.
     auto& w = start({before, "/proc/self/mem", after});
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0], "I/O error 5");
+    EXPECT_EQ(reporter.messages[0], "Cannot import /proc/self/mem: I/O error 5");
     EXPECT_EQ(w.data().rowCount(), 2);
     EXPECT_TRUE(w.data().active());
 }
@@ -173,14 +182,14 @@ TEST_F(StartupTest, StatusFollowsImportMovesClearAndAnUnpostedAppend) {
     w.data().moveBy(9);
     EXPECT_EQ(status(), QStringLiteral("  10 of 250"));
     w.cleartable1Click();
-    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+    EXPECT_EQ(status(), QStringLiteral("  0 of 0"));
     EXPECT_EQ(w.gridModel().rowCount(), 0);
     w.data().append();
     EXPECT_EQ(status(), QStringLiteral("  Inserting..."));
     EXPECT_EQ(w.gridView().model()->headerData(0, Qt::Vertical).toString(),
               PriceListModel::InsertIndicator);
     w.data().cancel();
-    EXPECT_EQ(status(), QStringLiteral("  1 of 0"));
+    EXPECT_EQ(status(), QStringLiteral("  0 of 0"));
 }
 
 TEST_F(StartupTest, OpenFileCancelledImportsNothingAndAMissingFileIsReported) {
@@ -192,7 +201,8 @@ TEST_F(StartupTest, OpenFileCancelledImportsNothingAndAMissingFileIsReported) {
     dialogs.answerOpen(dir.path("nothing-here.txt"));
     w.openFile1Click();
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0], "File not found");
+    EXPECT_EQ(reporter.messages[0],
+              "Cannot import " + dir.path("nothing-here.txt") + ": File not found");
 }
 
 TEST_F(StartupTest, TheGridViewFollowsTheTableCursorAndMovesIt) {

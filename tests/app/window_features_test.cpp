@@ -162,7 +162,8 @@ TEST_F(FeaturesTest, DroppedFilesAreImportedInOrderAndAFolderIsReported) {
     ASSERT_EQ(w.data().rowCount(), 3);
     EXPECT_EQ(nummer(w.data(), 0), "B1");
     EXPECT_EQ(nummer(w.data(), 2), "A1");
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"File access denied"});
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Cannot import " + dir.root().string() +
+                                                          ": File access denied"});
 }
 
 TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {

@@ -202,7 +202,7 @@ TEST(SetAsideName, CountsPastNamesInUse) {
     EXPECT_EQ(setAsideName(path, when), first + "-2");
 }
 
-// --- Word and Excel 2007 types ------------------------------------------------------
+// --- The name's extension and the file type ----------------------------------------
 
 struct TypeCase {
     const char* name;
@@ -213,9 +213,11 @@ struct TypeCase {
 
 class SaveType : public WindowTest, public ::testing::WithParamInterface<TypeCase> {};
 
-// The type chosen decides the format, also where the name's extension says
-// another one.
-TEST_P(SaveType, DecidesTheFormat) {
+// Fault: "CSV" and b.html gave a file b.html holding CSV, and "MS Excel
+// 2007" and m.csv a workbook named .csv, which the opener then handed to
+// the wrong program. A known export extension decides the format; a name
+// without one takes the chosen type's.
+TEST_P(SaveType, TheKnownExtensionDecidesElseTheType) {
     const TypeCase& c = GetParam();
     start({writePriceList(dir, "list.txt", 3)});
     dialogs.answerSave(dir.path(c.fileName), c.filterIndex);
@@ -226,13 +228,64 @@ TEST_P(SaveType, DecidesTheFormat) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{dir.path(c.fileName)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, SaveType,
-                         ::testing::Values(TypeCase{"Docx", 6, "out.docx", "PK"},
-                                           TypeCase{"Xlsx", 7, "out.xlsx", "PK"},
-                                           TypeCase{"DocxTypeOnDocName", 6, "out.doc", "PK"},
-                                           TypeCase{"DocTypeOnDocxName", 1, "out.docx", "{\\rtf"},
-                                           TypeCase{"XlsType", 2, "out.xls", "\xD0\xCF\x11\xE0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, SaveType,
+    ::testing::Values(TypeCase{"Docx", 6, "out.docx", "PK"}, TypeCase{"Xlsx", 7, "out.xlsx", "PK"},
+                      TypeCase{"XlsType", 2, "out.xls", "\xD0\xCF\x11\xE0"},
+                      TypeCase{"DocNameUnderDocxType", 6, "out.doc", "{\\rtf"},
+                      TypeCase{"DocxNameUnderDocType", 1, "out.docx", "PK"},
+                      TypeCase{"HtmlNameUnderCsvType", 4, "b.html", "<"},
+                      TypeCase{"CsvNameUnderXlsxType", 7, "m.csv", "BBN,NUMMER,"},
+                      TypeCase{"UpperCaseTxtUnderHtmlType", 3, "t.TXT", "BBN,NUMMER,"},
+                      TypeCase{"XmlNameUnderWordType", 1, "x.xml", "<?xml"},
+                      TypeCase{"RtfNameUnderExcelType", 2, "r.rtf", "{\\rtf"},
+                      TypeCase{"XlsxNameUnderHtmlType", 3, "w.xlsx", "PK"},
+                      TypeCase{"UnknownExtensionUnderXlsxType", 7, "m.dat", "PK"},
+                      TypeCase{"NoExtensionUnderXlsType", 2, "plain", "\xD0\xCF\x11\xE0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CompletionCase {
+    const char* name;
+    std::string typed;
+    int filterIndex;
+    std::string saved;
+};
+
+class CompletedName : public ::testing::TestWithParam<CompletionCase> {};
+
+// What the save dialog saves under: a known export extension stays, any
+// other name gets the chosen type's extension.
+TEST_P(CompletedName, KeepsAKnownExtensionAndAddsTheType) {
+    EXPECT_EQ(completedExportFileName(GetParam().typed, GetParam().filterIndex), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CompletedName,
+    ::testing::Values(CompletionCase{"Plain", "/d/prices", 4, "/d/prices.csv"},
+                      CompletionCase{"UnknownExtension", "/d/prices.2024", 3, "/d/prices.2024.htm"},
+                      CompletionCase{"TrailingDot", "/d/prices.", 5, "/d/prices.xml"},
+                      CompletionCase{"KnownOtherType", "/d/b.html", 4, "/d/b.html"},
+                      CompletionCase{"KnownUpperCase", "/d/B.XLSX", 1, "/d/B.XLSX"},
+                      CompletionCase{"DotInFolderOnly", "/d.csv/prices", 7, "/d.csv/prices.xlsx"},
+                      CompletionCase{"Word2007", "/d/brief", 6, "/d/brief.docx"},
+                      CompletionCase{"WordDoc", "/d/brief", 1, "/d/brief.doc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The next save dialog proposes the type of what was written.
+TEST_F(WindowTest, TheNextDialogProposesTheTypeOfTheNameWritten) {
+    start({writePriceList(dir, "list.txt", 2)});
+    dialogs.answerSave(dir.path("b.html"), 4);
+    dialogs.answerSave(dir.path("m.xlsx"), 1);
+    dialogs.answerSave(dir.path("r.rtf"), 7);
+    dialogs.answerSave(std::nullopt);
+    for (int i = 0; i < 4; ++i)
+        window->export1Click();
+    ASSERT_EQ(dialogs.proposed.size(), 4u);
+    EXPECT_EQ(dialogs.proposed[1].filterIndex, 3); // HTML
+    EXPECT_EQ(dialogs.proposed[2].filterIndex, 7); // MS Excel 2007
+    EXPECT_EQ(dialogs.proposed[3].filterIndex, 1); // MS Word, which .rtf is
+    EXPECT_EQ(dialogs.proposed[3].fileName, dir.path("r.rtf"));
+}
 
 // --- Default column widths ---------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -179,4 +180,44 @@ double meanGrey(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             sum += qGray(image.pixel(x, y));
     return sum / (image.width() * image.height());
+}
+
+std::string X11Session::windowProperty(unsigned long id, const std::string& property) {
+    const std::string command =
+        (id == 0 ? std::string("xprop -root ") : "xprop -id " + std::to_string(id) + " ") +
+        property + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        if (pclose(pipe) != 0)
+            output.clear();
+    }
+    return output;
+}
+
+QImage textMask(const QImage& image) {
+    QImage mask(image.size(), QImage::Format_Mono);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mask.setPixel(x, y, qGray(image.pixel(x, y)) < 96 ? 1 : 0);
+    return mask;
+}
+
+int maskDifference(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixelIndex(x, y) != b.pixelIndex(x, y) ? 1 : 0;
+    return count;
+}
+
+int maskSet(const QImage& mask) {
+    int count = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            count += mask.pixelIndex(x, y);
+    return count;
 }

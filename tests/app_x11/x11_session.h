@@ -43,6 +43,11 @@ public:
     static QImage grabScreen();
     static QImage grabScreen(const QRect& area);
 
+    // What xprop prints for `property` of window `id` (the root window for
+    // 0), as the window manager and other clients read it; empty when
+    // xprop fails.
+    static std::string windowProperty(unsigned long id, const std::string& property);
+
 private:
     pid_t m_xvfb = -1;
     pid_t m_windowManager = -1;
@@ -58,3 +63,9 @@ int countPixelsNear(const QImage& image, QRgb colour, int tolerance = 24);
 bool isUniform(const QImage& image);
 // The mean of the pixels' grey values (0 black to 255 white).
 double meanGrey(const QImage& image);
+// The dark (text) pixels of `image` as a black-and-white picture: the same
+// text on any light background gives the same mask.
+QImage textMask(const QImage& image);
+// The pixels in which two masks of one size differ; the set pixels of one.
+int maskDifference(const QImage& a, const QImage& b);
+int maskSet(const QImage& mask);

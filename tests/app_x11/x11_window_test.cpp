@@ -10,6 +10,7 @@
 #include "grid/db_grid.h"
 #include "supplier_lists.h"
 #include "x11_session.h"
+#include "x11_window_fixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,22 +27,6 @@
 namespace {
 
 using namespace apptest;
-
-class X11WindowTest : public WindowTest {
-protected:
-    // Shows the window and waits until the window manager gave it focus.
-    void showForReal() {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000));
-        QTest::qWait(100);
-    }
-    // The global rectangle of `widget`.
-    static QRect globalRect(const QWidget& widget) {
-        return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-    }
-};
 
 // Fault: during a long export the progress window stayed blank and nothing
 // reacted to the mouse, because no event of the window was ever handled.
@@ -94,32 +79,6 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
         fs::copy_file(dir.path("progress.png"), std::string(keep) + "/progress.png",
                       fs::copy_options::overwrite_existing);
-}
-
-// The dark (text) pixels of `image` as a black-and-white picture: the same
-// text on any light background gives the same mask.
-QImage textMask(const QImage& image) {
-    QImage mask(image.size(), QImage::Format_Mono);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            mask.setPixel(x, y, qGray(image.pixel(x, y)) < 96 ? 1 : 0);
-    return mask;
-}
-
-// The pixels in which two masks of one size differ, and the set ones of `a`.
-int maskDifference(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixelIndex(x, y) != b.pixelIndex(x, y) ? 1 : 0;
-    return count;
-}
-int maskSet(const QImage& a) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixelIndex(x, y);
-    return count;
 }
 
 // Fault: click row 235, Ctrl+End, Ctrl+Delete deleted row 235, which the

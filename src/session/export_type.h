@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The export types of the command line and the file extensions that imply
-// them when no type is given:
+// The export types and the file extensions that imply them: the batch
+// mode's --type names, the format a name implies when no type is given,
+// and the format a name typed in the window's save dialog asks for.
 //
 //   type    format   extensions (letter case ignored)
 //   word    efWord   .doc .docx .rtf

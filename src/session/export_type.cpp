@@ -1,4 +1,4 @@
-#include "cli/export_type.h"
+#include "session/export_type.h"
 
 #include "base/ascii_text.h"
 

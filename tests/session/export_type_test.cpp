@@ -1,4 +1,4 @@
-#include "cli/export_type.h"
+#include "session/export_type.h"
 
 #include <gtest/gtest.h>
 #include <optional>
