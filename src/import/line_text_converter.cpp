@@ -9,6 +9,9 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kUtf8MaxBytes = 4;
 
+// linesIn() and ImportResult count lines by code page, the last one included.
+static_assert(static_cast<std::size_t>(CodePage::Iso885915) + 1 == 6);
+
 } // namespace
 
 std::size_t LineTextConverter::rawKeepLimit(std::size_t characters) const {

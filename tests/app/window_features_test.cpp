@@ -166,6 +166,14 @@ TEST_F(FeaturesTest, DroppedFilesAreImportedInOrderAndAFolderIsReported) {
                                                           ": File access denied"});
 }
 
+// The File > Code page entry captioned `name`, or nullptr.
+QAction* codePageChoice(TFORM_TRELMIMPORT& w, const QString& name) {
+    for (QAction* choice : w.features().codePageMenu()->actions())
+        if (choice->text() == name)
+            return choice;
+    return nullptr;
+}
+
 TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
     const std::string path = dir.path("dos.txt");
     std::ofstream(path, std::ios::binary) << list({trelmLine("D1", "Schl\x81ssel", 9)});
@@ -176,10 +184,7 @@ TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
     EXPECT_EQ(std::get<std::string>(*value), "Schl\xFCssel");
 
     // File > Code page > UTF-8, then Open File.
-    QAction* utf8 = nullptr;
-    for (QAction* choice : w.features().codePageMenu()->actions())
-        if (choice->text() == QStringLiteral("UTF-8"))
-            utf8 = choice;
+    QAction* utf8 = codePageChoice(w, QStringLiteral("UTF-8"));
     ASSERT_NE(utf8, nullptr);
     utf8->trigger();
     EXPECT_EQ(w.features().importCodePage(), CodePage::Utf8);
@@ -193,10 +198,7 @@ TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
 
     // ISO-8859-15 keeps its euro sign at 0xA4; a Ctrl-Z that cuts off the
     // rest of the list is said in the panel with its line.
-    QAction* latin9 = nullptr;
-    for (QAction* choice : w.features().codePageMenu()->actions())
-        if (choice->text() == QStringLiteral("ISO-8859-15"))
-            latin9 = choice;
+    QAction* latin9 = codePageChoice(w, QStringLiteral("ISO-8859-15"));
     ASSERT_NE(latin9, nullptr);
     latin9->trigger();
     const std::string cut = dir.path("cut.txt");

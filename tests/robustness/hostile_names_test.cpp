@@ -10,9 +10,11 @@
 #include "robustness_support.h"
 #include "table/working_file.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace robustness {
@@ -54,14 +56,19 @@ TEST(HostileNames, danglingLinkAsPriceListIsNotFound) {
     EXPECT_EQ(outcome.rows, 0);
 }
 
-TEST(HostileNames, fifoWithoutWriterAsPriceListReadsAsEmpty) {
+TEST(HostileNames, fifoAsPriceListIsReadOnceItsWriterComes) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    // In a child: a blocking open would hang the test, not fail it.
+    // In a child: an import that waits for ever would hang the test, not
+    // fail it. The writer's open returns once the import opened the FIFO
+    // for reading; it writes one line and goes.
     const int status = runInChild(
         [&] {
+            std::thread writer(
+                [&] { std::ofstream(dir.file("fifo"), std::ios::binary) << "0000001A1\r\n"; });
             const ImportOutcome outcome = importName(dir.file("fifo"));
-            return outcome.error.empty() && outcome.rows == 0 ? 0 : 1;
+            writer.join();
+            return outcome.error.empty() && outcome.rows == 1 ? 0 : 1;
         },
         kDeadlineSeconds);
     EXPECT_EQ(status, 0) << "1: wrong outcome; -14: the import blocked";

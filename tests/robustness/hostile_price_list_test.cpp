@@ -162,14 +162,14 @@ TEST(HostilePriceList, lineFeedInALaterLineKeepsEarlierBackslashesAsTheyWere) {
 
 TEST(HostilePriceList, backslashModeSurvivesTheWorkingFileRoundTrip) {
     // Regression: the table switched to backslash escapes (a CR LF list
-    // with a\b,c, then an LF-only list whose short line put an LF into a
-    // field), but the working file did not say so; a new table read it in
-    // the normal mode and showed a\\b,c.
+    // with a\b,c, then a CR LF list whose stray LF stands in a field), but
+    // the working file did not say so; a new table read it in the normal
+    // mode and showed a\\b,c.
     PriceListTable prices;
     const std::string crlf = prices.dir().write("crlf.txt", trelmLine("4711", "a\\b,c") + "\r\n");
-    // Without a CR the whole file is one short line: its first LF stands
-    // inside the article number.
-    const std::string lf = prices.dir().write("lf.txt", "000000112\n34\n");
+    // The first line break is CR LF, so the LF of the second line stands
+    // inside its article number.
+    const std::string lf = prices.dir().write("lf.txt", "000000111\r\n000000112\n34\r\n");
     importFile(prices.table(), crlf, nullptr, '.');
     importFile(prices.table(), lf, nullptr, '.');
     ASSERT_TRUE(prices.table().enquoteBackslash()) << "the second list did not need escapes";
