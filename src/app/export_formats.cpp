@@ -44,16 +44,6 @@ std::string documentExtensionOfFilterIndex(int filterIndex) {
 
 namespace {
 
-// The extension of the last path component, dot included; empty for none.
-std::string extensionOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || dot <= start)
-        return {};
-    return fileName.substr(dot);
-}
-
 // The file types of the save dialog, parsed once.
 const std::vector<FileFilter>& exportFilters() {
     static const std::vector<FileFilter> filters = parseFileFilter(ExportFilter);
@@ -105,7 +95,7 @@ std::optional<ExportChoice> exportChoiceOf(const std::string& fileName, int filt
         return ExportChoice{*chosen, documentExtensionOfFilterIndex(filterIndex), filterIndex};
     // The name's own extension decides; the dialog next proposes the type
     // that lists it (".rtf" is listed by none: a Word type stays chosen).
-    int index = filterIndexOfExtension(extensionOf(fileName));
+    int index = filterIndexOfExtension(std::string(fileNameExtension(fileName)));
     if (index == 0)
         index = *named == *chosen ? filterIndex : 1;
     return ExportChoice{*named, std::string(), index};

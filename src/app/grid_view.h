@@ -37,9 +37,9 @@ struct TFont;
 // - Default widths: each column is as wide as its title with room for a sort
 //   marker, and as its widest cell text, measured as rows arrive (all rows
 //   of a batch of up to 2,000, else 2,000 spread over it, so that a million
-//   rows cost about a tenth of a second, see bench_window). Fitted widths only grow; a column the
-//   user has resized keeps the user's width. The widths are the grid's
-//   column widths, which the XML export reports.
+//   rows cost about a tenth of a second, see bench_window). Fitted widths
+//   only grow; a column the user has resized keeps the user's width. The
+//   widths are the grid's column widths, which the XML export reports.
 // - Title clicks go to the window (titleClicked); Qt's own sorting is off.
 // - The top-left corner shows a small downward triangle; a click on it asks
 //   for the column chooser (cornerClicked).

@@ -58,8 +58,8 @@ struct MainWindowServices {
 // Life: the constructor builds the session and the view and runs
 // formCreate() (open and sort the table on the working file, import the
 // command-line files; arguments that name no file, or a folder, are named
-// in one report after the imports); an error there is reported and skips the remaining
-// steps. Closing the window runs formClose(): the session is closed (which
+// in one report after the imports); an error there is reported and skips
+// the remaining steps. Closing the window runs formClose(): the session is closed (which
 // writes the working file and deletes it, but only when this run opened the
 // table, so a working file that failed to load stays for the user). A close
 // whose write fails is reported and keeps the window open with its rows; the
@@ -115,11 +115,15 @@ public:
     void openFile1Click();
     // Clear Table: empties the table with its controls suspended.
     void cleartable1Click();
-    // The export command.
+    // The export command: the save dialog's name and type decide the
+    // format (exportChoiceOf); a written file is then opened when "Open file
+    // after export" is checked, and a failure to open it is said in the
+    // status bar when the opener reports it.
     void export1Click();
     // Runs one export of `format` to `fileName` through the session. True
-    // when the file was written; a failure has then been reported, a cancel
-    // is said in the status bar. Either way the old file stays as it was.
+    // when the file was written. The status bar says what came of it
+    // ("Exported N rows to FILE", cancelled, failed); a failure is also
+    // reported. Unless written, the old file stays as it was.
     // The exporter writes under `writeExtension` (empty: the name's own),
     // which decides the document servers' format. Raises when the format
     // has no exporter.

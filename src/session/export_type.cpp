@@ -21,9 +21,9 @@ constexpr std::array<ExportType, ExportFormatCount> kExportTypes = {{
     {"xml", TExportFormat::efXML, {".xml", "", ""}},
 }};
 
-// The extension of the name's last path component, dot included; empty
-// when it has none. A leading dot (".xlsx" as a whole name) is no extension.
-std::string_view extensionOf(std::string_view fileName) {
+} // namespace
+
+std::string_view fileNameExtension(std::string_view fileName) {
     const std::size_t slash = fileName.rfind('/');
     const std::string_view base =
         slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
@@ -33,8 +33,6 @@ std::string_view extensionOf(std::string_view fileName) {
     return base.substr(dot);
 }
 
-} // namespace
-
 std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName) {
     for (const ExportType& type : kExportTypes)
         if (equalsIgnoreCase(type.name, typeName))
@@ -43,7 +41,7 @@ std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName) {
 }
 
 std::optional<TExportFormat> exportFormatOfFileName(std::string_view fileName) {
-    const std::string_view extension = extensionOf(fileName);
+    const std::string_view extension = fileNameExtension(fileName);
     if (extension.empty())
         return std::nullopt;
     for (const ExportType& type : kExportTypes)

@@ -21,6 +21,11 @@
 // nullopt for any other text.
 std::optional<TExportFormat> exportFormatOfTypeName(std::string_view typeName);
 
+// The extension of the name's last path component, dot included (".csv");
+// empty when it has none. A leading dot (".xlsx" as a whole name) is no
+// extension.
+std::string_view fileNameExtension(std::string_view fileName);
+
 // The format that the extension of fileName implies; nullopt when the name
 // has no extension or one of no format.
 std::optional<TExportFormat> exportFormatOfFileName(std::string_view fileName);
