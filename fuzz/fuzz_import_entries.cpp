@@ -331,9 +331,16 @@ void fuzzPriceListImport(const std::uint8_t* data, std::size_t size) {
         std::vector<std::vector<std::string>> converted(readIn.size());
         for (std::size_t k = 0; k < readIn.size(); ++k) {
             LineTextConverter fixed(readIn[k]);
-            for (const std::string_view line : expected)
+            for (std::string_view line : expected) {
+                // Recognition drops a byte-order mark at the start of the
+                // file whatever code page the first line is read in; a
+                // fixed UTF-8 reading drops it by itself.
+                if (converted[k].empty() && readIn[k] != CodePage::Utf8 &&
+                    line.starts_with("\xEF\xBB\xBF"))
+                    line.remove_prefix(3);
                 converted[k].emplace_back(fixed.convert(
                     line.substr(0, fixed.rawKeepLimit(kTrelmLineWidth)), {}, kTrelmLineWidth));
+            }
         }
         check(statistics.linesRead == expected.size() && statistics.linesSkipped == 0,
               message(statistics.linesRead, " lines read, ", statistics.linesSkipped,
