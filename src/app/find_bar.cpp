@@ -349,7 +349,17 @@ int FindBar::selectAllMatches() {
             m_status->setText(QStringLiteral("cancelled"));
             return 0;
         }
+        // The scan is the count: a count still running would only repeat it.
+        dropCount();
+        m_count = std::make_unique<Count>();
+        m_count->bytes = *bytes;
+        m_count->fields = fields;
+        m_count->matcher = std::make_unique<RowMatcher>(*table, fields, *bytes);
+        m_count->rows = rows;
+        m_count->next = rows;
+        m_count->matches = found;
     }
+    m_found = -1;
     m_view.selectModelRows(found);
     m_status->setText(found.empty() ? QStringLiteral("no match")
                                     : QStringLiteral("%1 selected").arg(found.size()));

@@ -316,6 +316,8 @@ TEST_F(X11WindowTest, AltASelectsEveryMatchOfACommonWordAndCtrlCCopiesThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.statusLabel()->text() == selected; }, 60000))
         << bar.statusLabel()->text().toStdString();
     EXPECT_EQ(window->gridView().selectedModelRows().size(), std::size_t(expected));
+    QTest::qWait(300);
+    EXPECT_EQ(bar.statusLabel()->text(), selected) << "no count overwrites it afterwards";
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
         X11Session::grabScreen().save(
             QString::fromStdString(std::string(keep) + "/select_all_matches.png"));
