@@ -104,7 +104,8 @@ TEST_F(RowMatcherTest, FindsTextsAsTheGridShowsThem) {
         {"QuotedCellShowsUnquoted", "1\", v", {1}},
         {"BackslashCell", "k\\s", {3}},
         {"IntegerCell", "70", {3}},
-        {"IntegerOrPriceDigits", "12", {1, 2}}, // WARENGRUPPE 12, 512,25 €
+        // WARENGRUPPE 12, 512,25 €, and 1.234,50 € in its plain form 1234.50.
+        {"IntegerOrPriceDigits", "12", {0, 1, 2}},
         {"PriceAsShownWithThousands", "1.234,50", {0}},
         {"PriceCurrencySign", "50 \x80", {0}},
         {"PriceLeadingZero", "0,99", {1}},
