@@ -284,7 +284,8 @@ void GridView::followTableCursor(int row) {
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+    if (m_syncing || m_model.announcing() || !current.isValid() ||
+        (previous.isValid() && previous.row() == current.row()))
         return;
     TCustomCsvDataSet* table = m_model.table();
     const int row = m_model.tableRow(current.row());

@@ -167,6 +167,10 @@ void PriceListModel::resetColumns() {
 }
 
 void PriceListModel::refresh() {
+    // A view that answers an announcement by moving the table's cursor
+    // comes back here; the announcement still running brings the rest.
+    if (m_announcing)
+        return;
     TCustomCsvDataSet* csv = table();
     const bool open = csv && csv->active();
     const int tableRows = open ? csv->rowCount() : 0;
@@ -224,11 +228,13 @@ void PriceListModel::applyTableChanges(std::vector<TCustomCsvDataSet::RowsChange
     bool changed = false;
     m_changes = std::move(changes);
     m_unannounced = 0;
+    m_announcing = true;
     struct Done {
         PriceListModel& model;
         ~Done() {
             model.m_changes.clear();
             model.m_unannounced = 0;
+            model.m_announcing = false;
         }
     } done{*this};
     for (std::size_t i = 0; i < m_changes.size(); ++i) {

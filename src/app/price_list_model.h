@@ -66,6 +66,10 @@ public:
     int currentRow() const { return m_currentRow; }
     // The table row of model row `row`, -1 for the pending row.
     int tableRow(int row) const;
+    // Whether the model is announcing the table's row changes now: a view
+    // that moves its current row meanwhile must not move the table's
+    // cursor (the model then says where the cursor stands).
+    bool announcing() const { return m_announcing; }
     // Whether model row `row` is the pending (inserted, unposted) record.
     bool isPendingRow(int row) const { return m_pendingRow >= 0 && row == m_pendingRow; }
 
@@ -100,6 +104,7 @@ private:
     // the first not yet announced (tableRow() carries rows through the rest).
     std::vector<TCustomCsvDataSet::RowsChange> m_changes;
     std::size_t m_unannounced = 0;
+    bool m_announcing = false;
 };
 
 // The text a grid shows for `value` of `field`: empty for null; a currency
