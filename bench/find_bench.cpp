@@ -1,7 +1,8 @@
 // bench_find: the find bar's row search over a generated 1,000,000-row
 // price list in the table: a search that runs through every row without a
 // match (target < 100 ms), and counting every match of a few texts
-// (target < 300 ms). Prices show in a euro format, so the price columns are
+// (target < 300 ms), and the walk from a row to a hit 100 rows down
+// (target < 1 ms). Prices show in a euro format, so the price columns are
 // searched as the grid shows them.
 //
 //   bench_find [ROWS]
@@ -104,6 +105,20 @@ int main(int argc, char** argv) {
         const double ms = millisecondsOf([&] { count = matcher.countMatches(); });
         std::printf("count matches    %-18s %7.1f ms  cpu %7.1f ms  (%d rows; target < 300 ms)\n",
                     ("\"" + text + "\"").c_str(), ms, cpuOfBest, count);
+    }
+    // Next and Previous walk from the current row and stop at the first
+    // hit: the hit 100 rows down (an article number that stands there).
+    {
+        const int from = table.rowCount() / 2;
+        const int target = std::min(from + 100, table.rowCount() - 1);
+        const auto number = table.fieldValueAt(target, table.fieldByName("NUMMER"));
+        const std::string text = number ? std::get<std::string>(*number) : std::string("?");
+        const RowMatcher matcher(table, fields, text);
+        int found = 0;
+        const double ms = millisecondsOf([&] { found = matcher.find(from, true); });
+        std::printf(
+            "find, next hit   %-18s %7.3f ms  cpu %7.3f ms  (%d rows down; target < 1 ms)\n",
+            ("\"" + text + "\"").c_str(), ms, cpuOfBest, found - from);
     }
     return 0;
 }

@@ -1,24 +1,33 @@
 #include "app/find_bar.h"
 
+#include "app/busy_scope.h"
 #include "app/codepage.h"
+#include "app/event_throttle.h"
 #include "app/grid_view.h"
 #include "app/price_list_model.h"
+#include "app/progress_dialog.h"
 #include "base/windows1252.h"
 #include "grid/db_grid.h"
 #include "table/csv_data_set.h"
 #include "table/row_matcher.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
 
 namespace {
+
+// Rows one slice of the background count scans (some milliseconds).
+constexpr int kCountSliceRows = 32768;
+// A "Select all matches" scan that runs longer shows the progress window.
+constexpr qint64 kShowProgressAfterMs = 500;
 
 // The text in the table's code page; nullopt when it holds a character the
 // code page lacks (no cell can hold it, so nothing matches).
@@ -46,6 +55,18 @@ std::vector<const TField*> visibleFields(const TDBGrid& grid) {
 
 } // namespace
 
+// The matching rows of one search text in one set of fields, counted a
+// slice at a time.
+struct FindBar::Count {
+    std::string bytes;
+    std::vector<const TField*> fields;
+    std::unique_ptr<RowMatcher> matcher;
+    int next = 0; // the next row to look at
+    int rows = 0;
+    std::vector<int> matches; // ascending
+    bool done() const { return next >= rows; }
+};
+
 FindBar::FindBar(GridView& view, QWidget* parent)
     : QWidget(parent)
     , m_view(view) {
@@ -64,13 +85,16 @@ FindBar::FindBar(GridView& view, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Find:"), this));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("FindText"));
+    m_text->installEventFilter(this);
     layout->addWidget(m_text, 1);
     auto* previousButton = new QPushButton(QStringLiteral("Previous"), this);
     previousButton->setObjectName(QStringLiteral("FindPrevious"));
     auto* nextButton = new QPushButton(QStringLiteral("Next"), this);
     nextButton->setObjectName(QStringLiteral("FindNext"));
-    m_selectAll = new QPushButton(QStringLiteral("Select all matches"), this);
+    m_selectAll = new QPushButton(QStringLiteral("Select &all matches"), this);
     m_selectAll->setObjectName(QStringLiteral("FindSelectAll"));
+    // Also where the platform draws no mnemonics.
+    m_selectAll->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     for (QPushButton* button : {previousButton, nextButton, m_selectAll}) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
@@ -81,13 +105,22 @@ FindBar::FindBar(GridView& view, QWidget* parent)
     m_status->setMinimumWidth(90);
     layout->addWidget(m_status);
 
+    m_countTimer = new QTimer(this);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, &FindBar::countSlice);
+
     connect(m_text, &QLineEdit::textEdited, this, &FindBar::textChanged);
     connect(m_text, &QLineEdit::returnPressed, this, &FindBar::next);
     connect(previousButton, &QPushButton::clicked, this, &FindBar::previous);
     connect(nextButton, &QPushButton::clicked, this, &FindBar::next);
     connect(m_selectAll, &QPushButton::clicked, this, &FindBar::selectAllMatches);
+    PriceListModel& model = m_view.priceListModel();
+    connect(&model, &PriceListModel::tableRowsChanged, this, &FindBar::tableChanged);
+    connect(&model, &QAbstractItemModel::modelReset, this, &FindBar::tableChanged);
     hide();
 }
+
+FindBar::~FindBar() = default;
 
 void FindBar::open() {
     show();
@@ -102,6 +135,86 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+C and Ctrl+Delete in the find field act on the grid's rows: the
+    // field would otherwise take them for its own text.
+    if (watched == m_text &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        const bool erase = key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier;
+        if (copy || erase) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                if (copy)
+                    emit copyRequested();
+                else
+                    m_view.deleteRowsCommand();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FindBar::counting() const {
+    return m_countTimer->isActive();
+}
+
+void FindBar::dropCount() {
+    m_countTimer->stop();
+    m_count.reset();
+}
+
+void FindBar::tableChanged() {
+    dropCount();
+    m_found = -1;
+    m_status->clear();
+}
+
+FindBar::Count& FindBar::countFor(const std::string& bytes,
+                                  const std::vector<const TField*>& fields) {
+    const TCustomCsvDataSet* table = m_view.priceListModel().table();
+    if (!m_count || m_count->bytes != bytes || m_count->fields != fields) {
+        // A newer search replaces the count that runs.
+        dropCount();
+        m_count = std::make_unique<Count>();
+        m_count->bytes = bytes;
+        m_count->fields = fields;
+        m_count->matcher = std::make_unique<RowMatcher>(*table, fields, bytes);
+        m_count->rows = table->rowCount();
+    }
+    if (!m_count->done() && !m_countTimer->isActive())
+        m_countTimer->start();
+    return *m_count;
+}
+
+void FindBar::countSlice() {
+    if (!m_count || m_count->done()) {
+        m_countTimer->stop();
+        return;
+    }
+    Count& count = *m_count;
+    const int end = std::min(count.rows, count.next + kCountSliceRows);
+    for (int row = count.next; row < end; ++row) {
+        if (count.matcher->matches(row))
+            count.matches.push_back(row);
+    }
+    count.next = end;
+    if (count.done()) {
+        m_countTimer->stop();
+        showPlace();
+    }
+}
+
+void FindBar::showPlace() {
+    if (m_found < 0 || !m_count || !m_count->done())
+        return;
+    const std::vector<int>& all = m_count->matches;
+    const auto place = std::lower_bound(all.begin(), all.end(), m_found) - all.begin();
+    m_status->setText(QStringLiteral("%1 of %2").arg(place + 1).arg(all.size()));
 }
 
 void FindBar::textChanged() {
@@ -125,20 +238,41 @@ void FindBar::findFrom(int from, bool forward) {
     PriceListModel& model = m_view.priceListModel();
     const TCustomCsvDataSet* table = model.table();
     const QString text = m_text->text();
+    m_found = -1;
     if (text.isEmpty() || !table || !table->active()) {
+        dropCount();
         m_status->clear();
         return;
     }
     const std::optional<std::string> bytes = searchBytes(text);
     if (!bytes || table->rowCount() == 0 || model.currentRow() > table->rowCount()) {
+        dropCount();
         m_status->setText(QStringLiteral("no match"));
         return;
     }
-    const RowMatcher matcher(*table, visibleFields(model.grid()), *bytes);
+    Count& count = countFor(*bytes, visibleFields(model.grid()));
     const int rows = table->rowCount();
     if (from >= rows)
         from = 0; // behind the last row: wrap
-    const int found = matcher.find(from, forward);
+    int found = -1;
+    if (count.done()) {
+        // Every match is known: the next one is a look-up.
+        const std::vector<int>& all = count.matches;
+        if (!all.empty()) {
+            if (from < 0)
+                from = forward ? 0 : rows - 1;
+            if (forward) {
+                const auto at = std::lower_bound(all.begin(), all.end(), from);
+                found = at == all.end() ? all.front() : *at;
+            } else {
+                const auto at = std::upper_bound(all.begin(), all.end(), from);
+                found = at == all.begin() ? all.back() : *(at - 1);
+            }
+        }
+    } else {
+        // Walk from the row given to the first hit.
+        found = count.matcher->find(from, forward);
+    }
     if (found < 0) {
         m_status->setText(QStringLiteral("no match"));
         return;
@@ -149,34 +283,85 @@ void FindBar::findFrom(int from, bool forward) {
     const QModelIndex index = model.index(found, section);
     m_view.setCurrentIndex(index);
     m_view.scrollTo(index);
-    const std::vector<int> all = matcher.allMatches();
-    const auto place = std::lower_bound(all.begin(), all.end(), found) - all.begin();
-    m_status->setText(QStringLiteral("%1 of %2").arg(place + 1).arg(all.size()));
+    m_found = found;
+    if (count.done())
+        showPlace();
+    else
+        m_status->setText(QStringLiteral("counting..."));
 }
 
 int FindBar::selectAllMatches() {
     PriceListModel& model = m_view.priceListModel();
     const TCustomCsvDataSet* table = model.table();
     const std::optional<std::string> bytes = searchBytes(m_text->text());
-    if (!table || !table->active() || !bytes || bytes->empty()) {
+    if (!table || !table->active() || !bytes || bytes->empty() || model.columnCount() == 0) {
         m_status->setText(QStringLiteral("no match"));
         return 0;
     }
-    const std::vector<int> rows =
-        RowMatcher(*table, visibleFields(model.grid()), *bytes).allMatches();
-    // Runs of neighbouring rows as one range each.
-    QItemSelection selection;
-    const int lastColumn = model.columnCount() - 1;
-    for (std::size_t i = 0; i < rows.size();) {
-        std::size_t end = i + 1;
-        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
-            ++end;
-        selection.select(model.index(rows[i], 0), model.index(rows[end - 1], lastColumn));
-        i = end;
+    const std::vector<const TField*> fields = visibleFields(model.grid());
+    std::vector<int> found;
+    if (m_count && m_count->done() && m_count->bytes == *bytes && m_count->fields == fields) {
+        found = m_count->matches;
+    } else {
+        // The scan in slices; past half a second the progress window shows
+        // and takes Cancel, while the rest of the window takes no input.
+        const RowMatcher matcher(*table, fields, *bytes);
+        const int rows = table->rowCount();
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<BusyScope> busy;
+        EventThrottle throttle(
+            std::chrono::milliseconds(m_progress ? m_progress->interval() : 200));
+        bool shown = false;
+        for (int start = 0; start < rows; start += kCountSliceRows) {
+            const int end = std::min(rows, start + kCountSliceRows);
+            for (int row = start; row < end; ++row) {
+                if (matcher.matches(row))
+                    found.push_back(row);
+            }
+            if (!m_progress || end == rows)
+                continue;
+            if (!shown && clock.elapsed() > kShowProgressAfterMs) {
+                busy.emplace();
+                m_progress->setCaption("Selecting matches...");
+                m_progress->setText({});
+                m_progress->setMin(0);
+                m_progress->setMax(static_cast<std::uint32_t>(rows));
+                m_progress->setPosition(0);
+                m_progress->show();
+                busy->setAllowed(m_progress->window());
+                shown = true;
+            }
+            if (shown && throttle.due()) {
+                m_progress->setPosition(static_cast<std::uint32_t>(end));
+                m_progress->setText("Searched " + std::to_string(end) + " of " +
+                                    std::to_string(rows) + " rows, " +
+                                    std::to_string(found.size()) + " matches");
+                m_progress->refresh();
+                if (m_progress->cancelled())
+                    break;
+            }
+        }
+        const bool cancelled = shown && m_progress->cancelled();
+        if (shown)
+            m_progress->hide();
+        if (cancelled) {
+            m_status->setText(QStringLiteral("cancelled"));
+            return 0;
+        }
+        // The scan is the count: a count still running would only repeat it.
+        dropCount();
+        m_count = std::make_unique<Count>();
+        m_count->bytes = *bytes;
+        m_count->fields = fields;
+        m_count->matcher = std::make_unique<RowMatcher>(*table, fields, *bytes);
+        m_count->rows = rows;
+        m_count->next = rows;
+        m_count->matches = found;
     }
-    m_view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
-    m_status->setText(rows.empty() ? QStringLiteral("no match")
-                                   : QStringLiteral("%1 selected").arg(rows.size()));
-    return static_cast<int>(rows.size());
+    m_found = -1;
+    m_view.selectModelRows(found);
+    m_status->setText(found.empty() ? QStringLiteral("no match")
+                                    : QStringLiteral("%1 selected").arg(found.size()));
+    return static_cast<int>(found.size());
 }

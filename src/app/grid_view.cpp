@@ -431,10 +431,10 @@ void GridView::followTableCursor(int row) {
     }
     if (current.isValid() && current.row() == row)
         return;
-    // The table moved by itself (import, sort, delete, clear): the old
-    // selection no longer names the same records.
+    // The table moved by itself (import, sort, delete, clear). The model
+    // reported which rows changed, so the selection still names the same
+    // records (a sort resets it) and stays.
     const SyncGuard guard(m_syncing);
-    selectionModel()->clearSelection();
     const int column = current.isValid() ? current.column() : m_header->logicalIndex(0);
     const QModelIndex target = m_model.index(row, std::max(0, column));
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
@@ -443,7 +443,8 @@ void GridView::followTableCursor(int row) {
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+    if (m_syncing || m_model.announcing() || !current.isValid() ||
+        (previous.isValid() && previous.row() == current.row()))
         return;
     TCustomCsvDataSet* table = m_model.table();
     const int row = m_model.tableRow(current.row());
@@ -475,6 +476,30 @@ std::vector<int> GridView::selectedModelRows() const {
     return rows;
 }
 
+void GridView::selectModelRows(const std::vector<int>& rows) {
+    // One range per run of neighbouring rows, each over every column, and
+    // one call: Qt's Rows flag would merge the ranges one by one, a cost
+    // that grows with the square of their number.
+    QItemSelection selection;
+    const int lastColumn = m_model.columnCount() - 1;
+    const int rowCount = m_model.rowCount();
+    if (lastColumn >= 0) {
+        for (std::size_t i = 0; i < rows.size();) {
+            std::size_t end = i + 1;
+            while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+                ++end;
+            if (rows[i] >= 0 && rows[end - 1] < rowCount)
+                selection.append(QItemSelectionRange(m_model.index(rows[i], 0),
+                                                     m_model.index(rows[end - 1], lastColumn)));
+            i = end;
+        }
+    }
+    // From an empty selection: the old and the new need no comparison.
+    selectionModel()->clearSelection();
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
 void GridView::deleteCurrentOrSelectedRows() {
     TCustomCsvDataSet* table = m_model.table();
     if (!table || !table->active())
@@ -495,13 +520,10 @@ void GridView::deleteCurrentOrSelectedRows() {
             table->deleteRecord();
         return;
     }
-    try {
-        deleteTableRows(*table, std::move(rows));
-    } catch (...) {
-        selectionModel()->clearSelection();
-        throw;
-    }
+    // The marked rows are going: the selection goes first, so that the
+    // removal has no selection ranges to carry along.
     selectionModel()->clearSelection();
+    deleteTableRows(*table, std::move(rows));
 }
 
 QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
@@ -518,13 +540,17 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
     return QTableView::selectionCommand(index, event);
 }
 
+void GridView::deleteRowsCommand() {
+    try {
+        deleteCurrentOrSelectedRows();
+    } catch (const std::exception& error) {
+        reportError(error);
+    }
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-        try {
-            deleteCurrentOrSelectedRows();
-        } catch (const std::exception& error) {
-            reportError(error);
-        }
+        deleteRowsCommand();
         event->accept();
         return;
     }

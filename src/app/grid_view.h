@@ -26,7 +26,8 @@ struct TFont;
 // - Rows: whole rows are selected; a plain click selects the clicked row,
 //   Ctrl-click adds or removes one, Shift-click selects a range. The table's
 //   cursor follows the current row (userMovedTo), and the current row follows
-//   the table's cursor when the table moves it (import, sort, delete).
+//   the table's cursor when the table moves it (import, sort, delete); the
+//   selection stays on its records when rows change elsewhere.
 // - Look: every second row counted from the top row on screen is painted in
 //   the grid's alternate row colour; the vertical header is the indicator
 //   column (current row, "*" while inserting); cell text wraps at word
@@ -70,6 +71,11 @@ public:
     // Deletes the selected rows, or the current row when none is selected.
     // Raises what the table's delete raises.
     void deleteCurrentOrSelectedRows();
+    // Ctrl+Delete: deleteCurrentOrSelectedRows(), its error reported.
+    void deleteRowsCommand();
+    // Selects exactly the model rows `rows` (ascending), whole rows, in one
+    // step: one selection range per run of neighbouring rows.
+    void selectModelRows(const std::vector<int>& rows);
     // The model rows selected now, ascending.
     std::vector<int> selectedModelRows() const;
     // Whether the text of the cell at `index` does not fit its cell.

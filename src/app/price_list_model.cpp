@@ -66,9 +66,25 @@ int PriceListModel::sectionOf(const TColumn* column) const {
 }
 
 int PriceListModel::tableRow(int row) const {
-    if (m_pendingRow < 0 || row < m_pendingRow)
-        return row;
-    return row == m_pendingRow ? -1 : row - 1;
+    if (m_pendingRow >= 0 && row >= m_pendingRow)
+        return row == m_pendingRow ? -1 : row - 1;
+    // While changes are being announced the model still shows the rows as
+    // they stood before the change being announced: a model row is carried
+    // through the changes not yet announced to the table's row.
+    using Kind = TCustomCsvDataSet::RowsChange::Kind;
+    for (std::size_t i = m_unannounced; i < m_changes.size() && row >= 0; ++i) {
+        const TCustomCsvDataSet::RowsChange& change = m_changes[i];
+        const int size = change.last - change.first + 1;
+        if (change.kind == Kind::Inserted && row >= change.first)
+            row += size;
+        else if (change.kind == Kind::Removed && row > change.last)
+            row -= size;
+        else if (change.kind == Kind::Removed && row >= change.first)
+            row = -1;
+        else if (change.kind == Kind::Reset)
+            row = -1;
+    }
+    return row;
 }
 
 int PriceListModel::rowCount(const QModelIndex& parent) const {
@@ -151,7 +167,11 @@ void PriceListModel::resetColumns() {
 }
 
 void PriceListModel::refresh() {
-    const TCustomCsvDataSet* csv = table();
+    // A view that answers an announcement by moving the table's cursor
+    // comes back here; the announcement still running brings the rest.
+    if (m_announcing)
+        return;
+    TCustomCsvDataSet* csv = table();
     const bool open = csv && csv->active();
     const int tableRows = open ? csv->rowCount() : 0;
     int pending = -1;
@@ -165,30 +185,111 @@ void PriceListModel::refresh() {
         if (current < 0 || current >= tableRows)
             current = -1;
     }
-    const int rows = tableRows + (pending >= 0 ? 1 : 0);
 
-    if (rows > m_rowCount) {
-        beginInsertRows(QModelIndex(), m_rowCount, rows - 1);
-        m_rowCount = rows;
-        m_pendingRow = pending;
-        endInsertRows();
-    } else if (rows < m_rowCount) {
-        beginRemoveRows(QModelIndex(), rows, m_rowCount - 1);
-        m_rowCount = rows;
-        m_pendingRow = pending;
+    // The pending row goes first and comes back after the table's changes,
+    // so that the changes apply to the table's rows alone.
+    std::vector<TCustomCsvDataSet::RowsChange> changes =
+        csv ? csv->takeRowsChanges() : std::vector<TCustomCsvDataSet::RowsChange>();
+    if (m_pendingRow >= 0 && (m_pendingRow != pending || !changes.empty())) {
+        beginRemoveRows(QModelIndex(), m_pendingRow, m_pendingRow);
+        m_pendingRow = -1;
+        --m_rowCount;
         endRemoveRows();
     }
-    m_pendingRow = pending;
+    if (m_pendingRow < 0) {
+        applyTableChanges(std::move(changes), tableRows);
+        if (pending >= 0) {
+            beginInsertRows(QModelIndex(), pending, pending);
+            m_pendingRow = pending;
+            ++m_rowCount;
+            endInsertRows();
+        }
+    } else {
+        // The values of the record being inserted.
+        emit dataChanged(index(pending, 0), index(pending, std::max(0, columnCount() - 1)),
+                         {Qt::DisplayRole});
+    }
 
     const int oldCurrent = m_currentRow;
     m_currentRow = current;
-    if (m_rowCount > 0 && !m_columns.empty())
-        emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), {Qt::DisplayRole});
     // Only the rows whose indicator changed are announced: the header would
     // otherwise walk every row.
-    if (oldCurrent >= 0 && oldCurrent < m_rowCount)
+    if (oldCurrent >= 0 && oldCurrent < m_rowCount && oldCurrent != m_currentRow)
         emit headerDataChanged(Qt::Vertical, oldCurrent, oldCurrent);
     if (m_currentRow >= 0)
         emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
     emit currentRecordChanged(m_currentRow);
+}
+
+void PriceListModel::applyTableChanges(std::vector<TCustomCsvDataSet::RowsChange> changes,
+                                       int tableRows) {
+    using Kind = TCustomCsvDataSet::RowsChange::Kind;
+    // m_rowCount counts the table's rows here (the pending row is out).
+    bool changed = false;
+    m_changes = std::move(changes);
+    m_unannounced = 0;
+    m_announcing = true;
+    struct Done {
+        PriceListModel& model;
+        ~Done() {
+            model.m_changes.clear();
+            model.m_unannounced = 0;
+            model.m_announcing = false;
+        }
+    } done{*this};
+    for (std::size_t i = 0; i < m_changes.size(); ++i) {
+        const TCustomCsvDataSet::RowsChange change = m_changes[i];
+        // Between the begin and the end of an announcement the rows are
+        // those before the change; after it, those after it.
+        const auto announced = [this, i] { m_unannounced = i + 1; };
+        const bool inRange = change.first >= 0 && change.first <= change.last;
+        switch (change.kind) {
+        case Kind::Inserted:
+            if (!inRange || change.first > m_rowCount)
+                break;
+            beginInsertRows(QModelIndex(), change.first, change.last);
+            announced();
+            m_rowCount += change.last - change.first + 1;
+            endInsertRows();
+            changed = true;
+            continue;
+        case Kind::Removed:
+            if (!inRange || change.last >= m_rowCount)
+                break;
+            beginRemoveRows(QModelIndex(), change.first, change.last);
+            announced();
+            m_rowCount -= change.last - change.first + 1;
+            endRemoveRows();
+            changed = true;
+            continue;
+        case Kind::Changed:
+            if (!inRange || change.last >= m_rowCount)
+                break;
+            announced();
+            if (!m_columns.empty())
+                emit dataChanged(index(change.first, 0), index(change.last, columnCount() - 1),
+                                 {Qt::DisplayRole});
+            changed = true;
+            continue;
+        case Kind::Reset:
+            break;
+        }
+        // A reset, or a change that does not fit the rows known: start anew.
+        beginResetModel();
+        m_unannounced = m_changes.size();
+        m_rowCount = tableRows;
+        endResetModel();
+        changed = true;
+        break;
+    }
+    if (m_rowCount != tableRows) {
+        // Rows the table did not report (cannot happen while every change
+        // is noted): the whole table anew rather than a wrong picture.
+        beginResetModel();
+        m_rowCount = tableRows;
+        endResetModel();
+        changed = true;
+    }
+    if (changed)
+        emit tableRowsChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/data_source.h"
+#include "table/csv_data_set.h"
 
 #include <QAbstractTableModel>
 #include <optional>
@@ -28,10 +29,13 @@ class TField;
 // Texts: cell texts are code-page bytes, decoded by fromCodePage(); the
 // prices show in the locale's currency format like the field's display text.
 //
-// The model follows the table through a data link: on every change it
-// inserts or removes rows at the end to match the count, marks all rows
-// changed, and emits currentRecordChanged with the model row of the table's
-// cursor. Not owning: the grid, its data source and table outlive the model.
+// The model follows the table through a data link: on every notification
+// it takes the table's row changes (TCustomCsvDataSet::takeRowsChanges) and
+// reports exactly those rows (rows inserted and removed where they are,
+// rows rewritten as changed; a sort or a long run of changes as a reset),
+// so that the view's current row and selection follow their records; then
+// it emits currentRecordChanged with the model row of the table's cursor. Not owning: the grid, its
+// data source and table outlive the model.
 class PriceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -62,6 +66,10 @@ public:
     int currentRow() const { return m_currentRow; }
     // The table row of model row `row`, -1 for the pending row.
     int tableRow(int row) const;
+    // Whether the model is announcing the table's row changes now: a view
+    // that moves its current row meanwhile must not move the table's
+    // cursor (the model then says where the cursor stands).
+    bool announcing() const { return m_announcing; }
     // Whether model row `row` is the pending (inserted, unposted) record.
     bool isPendingRow(int row) const { return m_pendingRow >= 0 && row == m_pendingRow; }
 
@@ -74,9 +82,15 @@ public:
 signals:
     // The table's cursor stands on model row `row` (-1: none).
     void currentRecordChanged(int row);
+    // The table's rows changed (inserted, removed, rewritten, reordered);
+    // the model's own signals have said which. Not for cursor moves.
+    void tableRowsChanged();
 
 private:
     class Link;
+    // Reports the table's row changes as the model's row signals; a change
+    // that does not fit the rows known resets the model.
+    void applyTableChanges(std::vector<TCustomCsvDataSet::RowsChange> changes, int tableRows);
     // The text of one cell as the grid shows it.
     QString cellText(int row, int section) const;
 
@@ -86,6 +100,11 @@ private:
     int m_rowCount = 0;
     int m_currentRow = -1;
     int m_pendingRow = -1;
+    // While applyTableChanges() announces them: the table's changes, and
+    // the first not yet announced (tableRow() carries rows through the rest).
+    std::vector<TCustomCsvDataSet::RowsChange> m_changes;
+    std::size_t m_unannounced = 0;
+    bool m_announcing = false;
 };
 
 // The text a grid shows for `value` of `field`: empty for null; a currency

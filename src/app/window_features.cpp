@@ -120,6 +120,8 @@ void WindowFeatures::buildMenus() {
     m_findPrevious1 = edit->addAction(QStringLiteral("Find Previous"));
     m_findPrevious1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(m_findPrevious1, &QAction::triggered, m_findBar, &FindBar::previous);
+    connect(m_findBar, &FindBar::copyRequested, m_copy1, &QAction::trigger);
+    m_findBar->setProgressDialog(&m_window.progressDialog1());
     m_selectAllMatches1 = edit->addAction(QStringLiteral("Select All Matches"));
     connect(m_selectAllMatches1, &QAction::triggered, m_findBar, [this] {
         m_findBar->open();

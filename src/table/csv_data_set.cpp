@@ -254,6 +254,7 @@ void TCustomCsvDataSet::internalPost() {
             throw ECsvKeyError(csvKeyErrorText(m_fileName));
         m_changed = true;
         m_rows[static_cast<std::size_t>(m_currentRow)] = takeRow(record->row);
+        noteRows(RowsChange::Kind::Changed, m_currentRow, m_currentRow);
         return;
     }
 
@@ -265,6 +266,7 @@ void TCustomCsvDataSet::internalPost() {
     const int at = std::clamp<int>(m_currentRow, 0, count);
     // The buffer keeps its block for the next record.
     m_rows.insert(m_rows.begin() + at, CsvRow::copyInto(record->row, m_rowArena));
+    noteRows(RowsChange::Kind::Inserted, at, at);
     m_currentRow = at;
     record->bookmarkPosition = at;
 }
@@ -286,11 +288,13 @@ void TCustomCsvDataSet::internalAddRecord(TRecordBuffer* buffer, bool append) {
     if (append) {
         row.setLoadPosition(count);
         m_rows.push_back(std::move(row));
+        noteRows(RowsChange::Kind::Inserted, count, count);
         m_currentRow = kAfterLast;
     } else {
         const int at = std::clamp<int>(m_currentRow, 0, count);
         row.setLoadPosition(at);
         m_rows.insert(m_rows.begin() + at, std::move(row));
+        noteRows(RowsChange::Kind::Inserted, at, at);
     }
 }
 
@@ -380,6 +384,31 @@ void TCustomCsvDataSet::storeAppendedRow(CsvRow row) {
     m_changed = true;
     m_rows.push_back(std::move(row));
     m_currentRow = rowCount() - 1;
+    noteRows(RowsChange::Kind::Inserted, m_currentRow, m_currentRow);
     // The framework re-reads the current record, as after a post.
     resync();
+}
+
+// ---- Changes of the rows -------------------------------------------------------
+
+void TCustomCsvDataSet::noteRows(RowsChange::Kind kind, int first, int last) {
+    if (!m_rowsChanges.empty()) {
+        RowsChange& latest = m_rowsChanges.back();
+        // A run of appends is one range.
+        if (kind == RowsChange::Kind::Inserted && latest.kind == kind && first == latest.last + 1) {
+            latest.last = last;
+            return;
+        }
+    }
+    if (kind == RowsChange::Kind::Reset || m_rowsChanges.size() >= kMaxRowsChanges) {
+        m_rowsChanges.assign(1, RowsChange{RowsChange::Kind::Reset, 0, -1});
+        return;
+    }
+    m_rowsChanges.push_back(RowsChange{kind, first, last});
+}
+
+std::vector<TCustomCsvDataSet::RowsChange> TCustomCsvDataSet::takeRowsChanges() {
+    std::vector<RowsChange> changes;
+    changes.swap(m_rowsChanges);
+    return changes;
 }

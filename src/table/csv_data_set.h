@@ -226,6 +226,27 @@ public:
     // (A run of many rows goes through CsvBulkAppend, csv_bulk_append.h.)
     void appendRowCells(std::span<const std::string_view> cellTexts);
 
+    // --- Changes of the rows, for the one view that follows them ------------
+    // What one change did to the rows.
+    struct RowsChange {
+        enum class Kind {
+            Inserted, // rows [first, last] are new (numbered as after the change)
+            Removed,  // rows [first, last] went (numbered as before this change)
+            Changed,  // rows [first, last] hold other values
+            Reset     // any row may differ: load, close, sort, clear
+        };
+        Kind kind = Kind::Reset;
+        int first = 0;
+        int last = -1;
+        bool operator==(const RowsChange&) const = default;
+    };
+    // The changes since the last call, in the order they happened, each
+    // numbered as the rows stood after the ones before it. Inserts of
+    // neighbouring rows come as one range; a list longer than
+    // kMaxRowsChanges comes as one Reset. For one consumer (the grid's model).
+    std::vector<RowsChange> takeRowsChanges();
+    static constexpr std::size_t kMaxRowsChanges = 256;
+
     bool bookmarkValid(const TBookmark& bookmark) const override;
     int compareBookmarks(const TBookmark& a, const TBookmark& b) const override;
 
@@ -331,6 +352,8 @@ private:
     // last row and the current one, and the framework re-reads it.
     void storeAppendedRow(CsvRow row);
 
+    // Records a change of the rows for takeRowsChanges().
+    void noteRows(RowsChange::Kind kind, int first, int last);
     TCsvRecordBuffer* activeCsvBuffer() const;
     static CsvRow takeRow(CsvRow& bufferRow);
     // Sets enquoteBackslash() when a written value needs backslash escapes,
@@ -380,6 +403,8 @@ private:
     const std::string* m_openFirstLine = nullptr;
     // fieldValueAt's ReadGuard (rows of the list have none of their own).
     mutable bool m_rowReadGuard = false;
+    // The changes of the rows not yet taken (takeRowsChanges).
+    std::vector<RowsChange> m_rowsChanges;
     // The cell text of the field being written, kept to reuse its room.
     std::string m_cellText;
 };

@@ -167,6 +167,7 @@ void TCustomCsvDataSet::internalSetRecNo(int recNo) {
 void TCustomCsvDataSet::internalDelete() {
     if (m_currentRow >= 0 && m_currentRow < rowCount()) {
         m_rows.erase(m_rows.begin() + m_currentRow);
+        noteRows(RowsChange::Kind::Removed, m_currentRow, m_currentRow);
         if (m_currentRow >= rowCount())
             m_currentRow = rowCount() - 1; // kBeforeFirst when the table became empty
     }
@@ -206,6 +207,15 @@ void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
             *keep++ = std::move(*row);
         }
         m_rows.erase(keep, m_rows.end());
+        // The runs of deleted rows, the last first, so that each is numbered
+        // as the rows stand when it goes.
+        for (auto end = rowIndexes.end(); end != rowIndexes.begin();) {
+            auto start = end - 1;
+            while (start != rowIndexes.begin() && *(start - 1) == *start - 1)
+                --start;
+            noteRows(RowsChange::Kind::Removed, *start, *(end - 1));
+            end = start;
+        }
     }
     m_changed = true;
     // The row behind the last deleted one has moved up by the deleted count.

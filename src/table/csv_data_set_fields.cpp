@@ -265,6 +265,8 @@ void TCustomCsvDataSet::enterBackslashMode() {
     };
     for (CsvRow& row : m_rows)
         requote(row);
+    if (!m_rows.empty())
+        noteRows(RowsChange::Kind::Changed, 0, rowCount() - 1);
     if (TCsvRecordBuffer* record = activeCsvBuffer())
         requote(record->row);
     m_enquoteBackslash = true;

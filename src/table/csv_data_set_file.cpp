@@ -108,6 +108,8 @@ void TCustomCsvDataSet::internalOpen() {
         m_currentRow = kBeforeFirst;
         if (reader)
             loadWorkingFile(firstLine, haveFirstLine, *reader);
+        if (!m_rows.empty())
+            noteRows(RowsChange::Kind::Inserted, 0, rowCount() - 1);
         m_cursorOpen = true;
     } catch (...) {
         m_openFirstLine = nullptr;
@@ -244,6 +246,8 @@ void TCustomCsvDataSet::internalClose() {
 }
 
 void TCustomCsvDataSet::dropRows() {
+    if (!m_rows.empty())
+        noteRows(RowsChange::Kind::Removed, 0, rowCount() - 1);
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rowArena.release();

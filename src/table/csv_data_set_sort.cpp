@@ -26,6 +26,7 @@ void TCustomCsvDataSet::sort(const std::string& fieldList, bool ascending) {
     }
     if (m_rows.size() > 1)
         sortRows(m_rows, sortColumns, m_caseInsensitive, &m_sortScratch);
+    noteRows(RowsChange::Kind::Reset, 0, -1);
     m_changed = true;
     first();
 }

@@ -82,6 +82,20 @@ std::string fieldDisplayText(const TField& field, const std::optional<FieldValue
         *value);
 }
 
+std::string plainNumberText(const TField& field, double value, const FormatSettings& format) {
+    const auto* floatField = dynamic_cast<const TFloatField*>(&field);
+    char text[64];
+    if (floatField && floatField->currency())
+        std::snprintf(text, sizeof text, "%.*f", std::max(format.currencyDecimals, 0), value);
+    else
+        std::snprintf(text, sizeof text, "%.15g", value);
+    // A zero below the shown decimals shows without its sign.
+    std::string plain = text;
+    if (plain.front() == '-' && plain.find_first_not_of("-0.") == std::string::npos)
+        plain.erase(0, 1);
+    return plain;
+}
+
 RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*> fields,
                        std::string_view text)
     : m_table(table)
@@ -92,6 +106,14 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
     for (const char c : m_needle)
         if (isDigit(c))
             m_needleDigits.push_back(c);
+    // A number as people write it: digits with a point or a comma as the
+    // decimal mark, no thousands separators ("9371,57", "9371.57").
+    if (!m_needleDigits.empty() && std::all_of(m_needle.begin(), m_needle.end(), [](char c) {
+            return isDigit(c) || c == '.' || c == ',' || c == '-';
+        })) {
+        m_plainNeedle = m_needle;
+        std::replace(m_plainNeedle.begin(), m_plainNeedle.end(), ',', '.');
+    }
 
     // The bytes a currency text can hold.
     std::string alphabet = "0123456789-() ";
@@ -315,7 +337,22 @@ bool RowMatcher::priceMatches(int row, const Column& column, std::string_view ce
     put(negative ? m_negativeAfter : m_positiveAfter);
     if (n == sizeof shown)
         return readMatches(row, column);
-    return containsFolded(std::string_view(shown, n));
+    if (containsFolded(std::string_view(shown, n)))
+        return true;
+    if (m_plainNeedle.empty())
+        return false;
+    // The plain form: sign, digits, a point and every decimal.
+    n = 0;
+    if (negative)
+        put("-");
+    put(whole);
+    if (decimals > 0) {
+        put(".");
+        put(fraction);
+        for (std::size_t i = fraction.size(); i < decimals; ++i)
+            put("0");
+    }
+    return std::string_view(shown, n).find(m_plainNeedle) != std::string_view::npos;
 }
 
 bool RowMatcher::containsFolded(std::string_view text) const {
@@ -392,7 +429,12 @@ bool RowMatcher::priceMayMatch(std::string_view cell) const {
 bool RowMatcher::readMatches(int row, const Column& column) const {
     try {
         const std::optional<FieldValue> value = m_table.fieldValueAt(row, *column.field);
-        return containsFolded(fieldDisplayText(*column.field, value, m_format));
+        if (containsFolded(fieldDisplayText(*column.field, value, m_format)))
+            return true;
+        if (m_plainNeedle.empty() || !value || !std::holds_alternative<double>(*value))
+            return false;
+        return plainNumberText(*column.field, std::get<double>(*value), m_format)
+                   .find(m_plainNeedle) != std::string::npos;
     } catch (const std::exception&) {
         return false; // a cell that cannot be read shows empty
     }

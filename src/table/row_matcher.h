@@ -15,8 +15,12 @@ class TCustomCsvDataSet;
 // Finds the rows of a table whose shown texts contain a search text.
 //
 // A row matches when the text of one of the searched fields, as the grid
-// shows it (fieldDisplayText below), contains the search text, with letter
-// case ignored in the table's code page Windows-1252: A-Z and a-z, and the
+// shows it (fieldDisplayText below), contains the search text, or when the
+// search text is a number as people write it (digits, a point or a comma as
+// the decimal mark, no thousands separators) and the plain form of a number
+// field (plainNumberText below) contains it with the point as decimal
+// mark: "9371,57", "9371.57" and "9.371,57" all find 9.371,57 €. Letter case
+// is ignored in the table's code page Windows-1252: A-Z and a-z, and the
 // accented letters 0xC0-0xDE and 0xE0-0xFE (not the multiplication and
 // division signs 0xD7, 0xF7), Š/š, Œ/œ, Ž/ž and Ÿ/ÿ. Sharp s has no
 // capital and matches itself only. A match never spans two fields.
@@ -86,6 +90,9 @@ private:
     std::vector<Column> m_columns;
     std::string m_needle; // folded
     std::string m_needleDigits;
+    // The search text with the point as decimal mark when it is a plain
+    // number, else empty.
+    std::string m_plainNeedle;
     bool m_priceAlphabetOnly = false; // every byte of the text can stand in a price
     FormatSettings m_format;
     // Every column is read from its cell: lineMatches() applies.
@@ -115,6 +122,12 @@ private:
 // and False, texts unchanged.
 std::string fieldDisplayText(const TField& field, const std::optional<FieldValue>& value,
                              const FormatSettings& format);
+
+// The plain form of a number `value` of `field`: a minus sign, the digits
+// without thousands separators, a point and, for a currency field, every
+// decimal the currency format shows ("9371.57", "-12.50"); other numbers in
+// the shortest form that reads back ("0.25", "1e+20").
+std::string plainNumberText(const TField& field, double value, const FormatSettings& format);
 
 // Windows-1252 letter case folded to lower case, one byte at a time.
 namespace windows1252 {

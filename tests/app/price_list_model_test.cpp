@@ -10,6 +10,7 @@
 #include "table/csv_data_set.h"
 
 #include <QAbstractItemModelTester>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +128,85 @@ TEST_F(PriceListModelTest, FollowsDeletesClearsAndClose) {
     appendRow({"1", "E"});
     table.close();
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+// The model names exactly the rows a change concerns: a view keeps its
+// current row and selection on their records, and a cursor move is no
+// change of rows at all.
+TEST_F(PriceListModelTest, ReportsExactlyTheRowsConcerned) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::vector<std::string> signalsSeen;
+    };
+    const std::vector<Case> cases = {
+        {"CursorMove", [this] { table.setRecNo(3); }, {}},
+        {"ImportAppends",
+         [this] { importFile(table, writePriceList(dir, "more.txt", 3), nullptr, '.'); },
+         {"inserted 5-7"}},
+        {"DeleteOne",
+         [this] {
+             table.setRecNo(2);
+             table.deleteRecord();
+         },
+         {"removed 2-2"}},
+        {"DeleteScatteredRuns",
+         [this] {
+             table.deleteRows({4, 0, 1});
+         },
+         {"removed 4-4", "removed 0-1"}},
+        {"EditOneRow",
+         [this] {
+             table.setRecNo(1);
+             table.edit();
+             table.fieldByName("NUMMER").setAsString("Z");
+             table.post();
+         },
+         {"changed 1-1"}},
+        {"InsertInTheMiddle",
+         [this] {
+             table.setRecNo(2);
+             table.insert();
+             table.fieldByName("NUMMER").setAsString("N");
+             table.post();
+         },
+         // The pending row stands where the record goes and shows the value
+         // typed (the field's change and the record's); then the posted row.
+         {"inserted 2-2", "changed 2-2", "changed 2-2", "removed 2-2", "inserted 2-2"}},
+        {"ClearTable", [this] { table.clearTable(); }, {"removed 0-4"}},
+        {"Sort", [this] { table.sort("NUMMER", false); }, {"reset"}},
+    };
+    for (const Case& c : cases) {
+        if (table.active())
+            table.close();
+        table.open();
+        for (const char* number : {"A", "B", "C", "D", "E"})
+            appendRow({"1", number});
+        std::vector<std::string> seen;
+        const auto range = [](const char* what, int first, int last) {
+            return std::string(what) + " " + std::to_string(first) + "-" + std::to_string(last);
+        };
+        QObject receiver;
+        QObject::connect(model.get(), &QAbstractItemModel::rowsInserted, &receiver,
+                         [&](const QModelIndex&, int first, int last) {
+                             seen.push_back(range("inserted", first, last));
+                         });
+        QObject::connect(model.get(), &QAbstractItemModel::rowsRemoved, &receiver,
+                         [&](const QModelIndex&, int first, int last) {
+                             seen.push_back(range("removed", first, last));
+                         });
+        QObject::connect(model.get(), &QAbstractItemModel::dataChanged, &receiver,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             seen.push_back(range("changed", from.row(), to.row()));
+                         });
+        QObject::connect(model.get(), &QAbstractItemModel::modelReset, &receiver,
+                         [&] { seen.push_back("reset"); });
+        c.action();
+        EXPECT_EQ(seen, c.signalsSeen) << c.name;
+        EXPECT_EQ(model->rowCount(), table.rowCount() + (model->currentRow() >= 0 &&
+                                                         model->isPendingRow(model->currentRow())))
+            << c.name;
+    }
 }
 
 TEST_F(PriceListModelTest, ColumnsKeepTheirMeaningWhenTheGridMovesThem) {

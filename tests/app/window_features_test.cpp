@@ -5,6 +5,7 @@
 #include "app/price_list_model.h"
 #include "app/window_features.h"
 #include "app_test_support.h"
+#include "session/row_deletion.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -66,6 +68,16 @@ protected:
         bar().textEdit()->clear();
         QTest::keyClicks(bar().textEdit(), text);
     }
+    // Lets the count of the matches run to its end on the event loop.
+    void countDone() {
+        for (int turn = 0; turn < 100000 && bar().counting(); ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(bar().counting());
+    }
+    QString findStatus() {
+        countDone();
+        return bar().statusLabel()->text();
+    }
 };
 
 TEST_F(FeaturesTest, FindMovesTheCurrentRowWrapsAndCounts) {
@@ -75,10 +87,10 @@ TEST_F(FeaturesTest, FindMovesTheCurrentRowWrapsAndCounts) {
     ASSERT_TRUE(bar().isVisible());
     type(QStringLiteral("HAMMER"));
     EXPECT_EQ(w.gridModel().currentRow(), 0); // the current row itself matches
-    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(findStatus(), QStringLiteral("1 of 2"));
     QTest::keyClick(bar().textEdit(), Qt::Key_Return);
     EXPECT_EQ(w.gridModel().currentRow(), 3);
-    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("2 of 2"));
+    EXPECT_EQ(findStatus(), QStringLiteral("2 of 2"));
     EXPECT_EQ(nummer(w.data(), w.data().recNo()), "A4") << "the table's cursor follows";
     QTest::keyClick(bar().textEdit(), Qt::Key_F3);
     EXPECT_EQ(w.gridModel().currentRow(), 0) << "wraps at the end";
@@ -87,8 +99,9 @@ TEST_F(FeaturesTest, FindMovesTheCurrentRowWrapsAndCounts) {
     type(QString::fromUtf8("SCHLÜSSEL GROß"));
     EXPECT_EQ(w.gridModel().currentRow(), 2);
     type(QStringLiteral("19,99"));
-    EXPECT_EQ(bar().statusLabel()->text(), QStringLiteral("no match"))
-        << "prices show with a point here";
+    EXPECT_EQ(findStatus(), QStringLiteral("3 of 5"))
+        << "prices show with a point here, and are found as written with a comma";
+    EXPECT_EQ(w.gridModel().currentRow(), 2);
     type(QStringLiteral("zange"));
     EXPECT_EQ(w.gridModel().currentRow(), 1);
     QTest::keyClick(bar().textEdit(), Qt::Key_X);
@@ -125,6 +138,85 @@ TEST_F(FeaturesTest, SelectAllMatchesThenCopyAndDelete) {
     ASSERT_EQ(w.data().rowCount(), 3);
     EXPECT_EQ(nummer(w.data(), 0), "A2");
     EXPECT_EQ(nummer(w.data(), 2), "A5");
+}
+
+// Alt+A selects the matches; Ctrl+C and Ctrl+Delete typed in the find
+// field act on the grid's rows, not on the field's text.
+TEST_F(FeaturesTest, AltASelectsAndTheFindFieldPassesCopyAndDeleteToTheRows) {
+    TFORM_TRELMIMPORT& w = startWithArticles();
+    showActive();
+    type(QStringLiteral("hammer"));
+    QTest::keyClick(bar().textEdit(), Qt::Key_A, Qt::AltModifier);
+    // The button's shortcut clicks it, and a click is shown before it acts.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bar().statusLabel()->text() == QStringLiteral("2 selected"); }, 5000));
+    EXPECT_EQ(w.gridView().selectedModelRows(), (std::vector<int>{0, 3}));
+    ASSERT_TRUE(bar().textEdit()->hasFocus());
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(bar().textEdit(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4) << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1234567\tA1\tHammer\t")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1234567\tA4\tVorschlaghammer\t")));
+
+    QTest::keyClick(bar().textEdit(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(w.data().rowCount(), 3);
+    EXPECT_EQ(nummer(w.data(), 0), "A2");
+    EXPECT_EQ(bar().textEdit()->text(), QStringLiteral("hammer")) << "the field keeps its text";
+}
+
+// The "n of m" names rows of the table it was counted in: when the table
+// changes under it, it goes.
+TEST_F(FeaturesTest, TheCountIsClearedWhenTheTableChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(TFORM_TRELMIMPORT&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"ClearTable", [](TFORM_TRELMIMPORT& w) { w.cleartable1Click(); }},
+        {"Import",
+         [this](TFORM_TRELMIMPORT& w) {
+             const std::string more = dir.path("more.txt");
+             std::ofstream(more, std::ios::binary) << list({trelmLine("A9", "Hammer", 6)});
+             w.importFile(more);
+         }},
+        {"DeleteElsewhere", [](TFORM_TRELMIMPORT& w) { deleteTableRows(w.data(), {1}); }},
+        {"Sort", [](TFORM_TRELMIMPORT& w) {
+             w.dbGrid1TitleClick(*w.dbGrid1().columnByFieldName("NUMMER"));
+         }}};
+    for (const Case& c : cases) {
+        setWorkingFile(dir.path(std::string(c.name) + ".csv"));
+        TFORM_TRELMIMPORT& w = startWithArticles();
+        type(QStringLiteral("hammer"));
+        ASSERT_EQ(findStatus(), QStringLiteral("1 of 2")) << c.name;
+        c.change(w);
+        EXPECT_EQ(bar().statusLabel()->text(), QString()) << c.name;
+        // The next search counts the table as it is now.
+        QTest::keyClick(bar().textEdit(), Qt::Key_Return);
+        EXPECT_NE(findStatus(), QString()) << c.name;
+        window->close();
+        window.reset();
+    }
+}
+
+// Rows selected stay selected on their records when other rows are deleted
+// or imported.
+TEST_F(FeaturesTest, TheSelectionFollowsItsRecords) {
+    TFORM_TRELMIMPORT& w = startWithArticles();
+    w.gridView().selectModelRows({2, 3});
+    deleteTableRows(w.data(), {0});
+    std::vector<std::string> selected;
+    for (const int row : w.gridView().selectedModelRows())
+        selected.push_back(nummer(w.data(), row));
+    EXPECT_EQ(selected, (std::vector<std::string>{"A3", "A4"}));
+    const std::string more = dir.path("more.txt");
+    std::ofstream(more, std::ios::binary) << list({trelmLine("A9", "Hammer", 6)});
+    w.importFile(more);
+    selected.clear();
+    for (const int row : w.gridView().selectedModelRows())
+        selected.push_back(nummer(w.data(), row));
+    EXPECT_EQ(selected, (std::vector<std::string>{"A3", "A4"}));
 }
 
 TEST_F(FeaturesTest, CopyWithoutSelectionTakesTheCurrentRowAndEscapesHtml) {

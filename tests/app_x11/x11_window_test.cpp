@@ -2,19 +2,23 @@
 // input events, checked on the screen as the user sees it.
 
 #include "../app/app_test_support.h"
+#include "app/find_bar.h"
 #include "app/grid_header.h"
 #include "app/grid_view.h"
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "base/windows1252.h"
+#include "app/window_features.h"
 #include "grid/db_grid.h"
 #include "supplier_lists.h"
 #include "x11_session.h"
 #include "x11_window_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -312,6 +316,67 @@ TEST_F(X11WindowTest, QuotesAndDegreesReachTheGridAndTheClipboardAsWritten) {
         EXPECT_EQ(unquoted(lines[int(i) + 1].split(QLatin1Char('\t'))[description]),
                   windows1252::toUtf8(expected[i].description))
             << "row " << i + 1;
+}
+
+// Fault: "Select all matches" merged the selection match by match, a cost
+// that grew with the square of the matches, so that a common word froze the
+// window for a minute. Here a common word on 200,000 rows is selected with
+// Alt+A typed into the find field, Ctrl+C typed there too copies the rows,
+// and another program (xclip) reads them back from the clipboard.
+TEST_F(X11WindowTest, AltASelectsEveryMatchOfACommonWordAndCtrlCCopiesThem) {
+    start({writePriceList(dir, "big.txt", 200000)});
+    showForReal();
+    TCsvDataSet& table = window->data();
+    ASSERT_EQ(table.rowCount(), 200000);
+    // The rows whose shown texts hold the word, read cell by cell.
+    const QString word = QStringLiteral("schraube");
+    int expected = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int i = 0; i < window->dbGrid1().columnCount(); ++i) {
+            const TField* field = window->dbGrid1().column(i).field();
+            const QString shown =
+                QString::fromStdString(displayTextOf(*field, table.fieldValueAt(row, *field)));
+            if (shown.contains(word, Qt::CaseInsensitive)) {
+                ++expected;
+                break;
+            }
+        }
+    }
+    ASSERT_GT(expected, 5000) << "a common word";
+
+    ASSERT_TRUE(X11Session::key("ctrl+f"));
+    FindBar& bar = *window->features().findBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.textEdit()->hasFocus(); }, 5000));
+    ASSERT_TRUE(X11Session::xdotool({"type", "--delay", "20", "Schraube"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.textEdit()->text() == "Schraube"; }, 5000));
+    ASSERT_TRUE(X11Session::key("alt+a"));
+    const QString selected = QStringLiteral("%1 selected").arg(expected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.statusLabel()->text() == selected; }, 60000))
+        << bar.statusLabel()->text().toStdString();
+    EXPECT_EQ(window->gridView().selectedModelRows().size(), std::size_t(expected));
+    QTest::qWait(300);
+    EXPECT_EQ(bar.statusLabel()->text(), selected) << "no count overwrites it afterwards";
+    if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
+        X11Session::grabScreen().save(
+            QString::fromStdString(std::string(keep) + "/select_all_matches.png"));
+
+    ASSERT_TRUE(X11Session::key("ctrl+c"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->ownsClipboard(); }, 30000));
+    // Another X client asks for the text; this process serves it meanwhile.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 60000));
+    const QStringList lines =
+        QString::fromUtf8(xclip.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), expected + 2) << "a title line, the rows, the rest behind the last";
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("BBN\tNUMMER\tBEZEICHNUNG\t")));
+    int holding = 0;
+    for (int i = 1; i <= expected; ++i)
+        holding += lines[i].contains(word, Qt::CaseInsensitive) ? 1 : 0;
+    EXPECT_EQ(holding, expected);
+    EXPECT_EQ(bar.textEdit()->text(), QStringLiteral("Schraube")) << "the field kept its text";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "table/csv_data_set.h"
 #include "table/row_matcher.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -103,11 +104,17 @@ TEST_F(RowMatcherTest, FindsTextsAsTheGridShowsThem) {
         {"QuotedCellShowsUnquoted", "1\", v", {1}},
         {"BackslashCell", "k\\s", {3}},
         {"IntegerCell", "70", {3}},
-        {"IntegerOrPriceDigits", "12", {1, 2}}, // WARENGRUPPE 12, 512,25 €
+        // WARENGRUPPE 12, 512,25 €, and 1.234,50 € in its plain form 1234.50.
+        {"IntegerOrPriceDigits", "12", {0, 1, 2}},
         {"PriceAsShownWithThousands", "1.234,50", {0}},
         {"PriceCurrencySign", "50 \x80", {0}},
         {"PriceLeadingZero", "0,99", {1}},
-        {"PriceDigitsOnlyInStoredForm", "1234.5", {}},
+        {"PricePlainWithPoint", "1234.5", {0}},
+        {"PricePlainWithComma", "1234,50", {0}},
+        {"PricePlainPartOfTheDecimals", "234,5", {0}},
+        {"PricePlainLeadingZero", "0.99", {1}},
+        {"PricePlainNoFalseThousands", "1.2345", {}},
+        {"PricePlainNotAcrossTheMark", "12345", {}},
         {"PriceWithDecimals", "512,2", {2}},
         {"PriceDigitsWithoutTheSeparator", "5122", {}},
         {"NoSpanAcrossFields", "ABCSchl", {}},
@@ -116,6 +123,55 @@ TEST_F(RowMatcherTest, FindsTextsAsTheGridShowsThem) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(matches(c.text), c.rows) << c.name;
+}
+
+// A price is found as people write it, in either locale, also a negative
+// one and one the table reads through its own read (a stored form other
+// than plain decimal).
+TEST_F(RowMatcherTest, FindsNumbersInTheirPlainForm) {
+    struct Case {
+        const char* name;
+        FormatSettings format;
+        std::string text;
+        Rows rows;
+    };
+    FormatSettings english;
+    english.decimalSeparator = '.';
+    english.thousandSeparator = ',';
+    english.currencyString = "$";
+    english.currencyFormat = 0;
+    english.negCurrFormat = 1;
+    english.currencyDecimals = 2;
+    addRow("A", "1", "Heizkörper", std::nullopt, 9371.57); // 0
+    addRow("B", "2", "Ventil", std::nullopt, -12.5);       // 1
+    addRow("C", "3", "Rohr", std::nullopt, 0.5);           // 2
+    const std::vector<Case> cases = {
+        {"GermanShown", germanEuro(), "9.371,57", {0}},
+        {"GermanPlainComma", germanEuro(), "9371,57", {0}},
+        {"GermanPlainPoint", germanEuro(), "9371.57", {0}},
+        {"GermanNegativePlain", germanEuro(), "-12.50", {1}},
+        {"GermanNegativeComma", germanEuro(), "-12,5", {1}},
+        {"GermanTrailingZero", germanEuro(), "0.50", {2}},
+        {"EnglishShown", english, "9,371.57", {0}},
+        {"EnglishPlainComma", english, "9371,57", {0}},
+        {"EnglishPlainPoint", english, "9371.57", {0}},
+        {"DigitsOnly", germanEuro(), "9371", {0}},
+        {"NoNumberNoPlainForm", germanEuro(), "9371,5x", {}},
+    };
+    for (const Case& c : cases) {
+        FormatScope scope(c.format);
+        EXPECT_EQ(matches(c.text), c.rows) << c.name;
+    }
+    // A stored form with more decimals than shown is read through the
+    // table, and found in its plain form all the same.
+    FormatScope euro(germanEuro());
+    m_table.last();
+    m_table.edit();
+    m_table.fieldByName("GRUNDPREIS").setAsFloat(4711.571);
+    m_table.post();
+    EXPECT_EQ(matches("4711.57"), (Rows{2}));
+    EXPECT_EQ(matches("4711,57"), (Rows{2}));
+    EXPECT_EQ(matches("4711.571"), (Rows{})) << "only the decimals shown count";
 }
 
 TEST_F(RowMatcherTest, OnlyTheGivenFieldsAreSearched) {
@@ -165,6 +221,26 @@ TEST_F(RowMatcherTest, AgreesWithTheShownTextsOfAGeneratedList) {
                 for (char& c : shown)
                     c = static_cast<char>(windows1252::kLowerCase[static_cast<unsigned char>(c)]);
                 if (shown.find(folded) != std::string::npos) {
+                    expected.push_back(row);
+                    break;
+                }
+                // A number also in its plain form: the shown text without
+                // thousands separators, its decimal mark a point; the
+                // search text with a point for a comma.
+                const bool plainText = text.find_first_of("0123456789") != std::string::npos &&
+                                       text.find_first_not_of("0123456789.,-") == std::string::npos;
+                const auto value = m_table.fieldValueAt(row, *field);
+                if (!plainText || !value || !std::holds_alternative<double>(*value))
+                    continue;
+                std::string plain;
+                for (const char c : shown) {
+                    if (c == formatSettings().thousandSeparator)
+                        continue;
+                    plain.push_back(c == formatSettings().decimalSeparator ? '.' : c);
+                }
+                std::string needle = text;
+                std::replace(needle.begin(), needle.end(), ',', '.');
+                if (plain.find(needle) != std::string::npos) {
                     expected.push_back(row);
                     break;
                 }
