@@ -113,10 +113,9 @@ void writeDocx(const WordDocument& document, const std::string& fileName) {
         file.throwWriteError(error.errorNumber());
     } catch (const WordDocumentError&) {
         throw;
-    } catch (const std::bad_alloc&) {
-        throw WordDocumentError("Cannot write file \"" + fileName + "\". Out of memory");
     } catch (const std::exception& error) {
-        throw WordDocumentError("Cannot write file \"" + fileName + "\". " + error.what());
+        throw WordDocumentError(FileError::writeMessage(fileName, exceptionText(error)), fileName,
+                                exceptionText(error));
     }
     file.commit();
 }

@@ -247,8 +247,8 @@ private:
     }
 
     [[noreturn]] void fail(int error) const {
-        throw WordDocumentError("Cannot write file \"" + m_fileName + "\". " +
-                                std::generic_category().message(error));
+        throw WordDocumentError(FileError::writeMessage(m_fileName, error), m_fileName,
+                                FileError::reasonOf(error));
     }
 
     const WordDocument& m_document;

@@ -1,57 +1,43 @@
 #include "export/office/spreadsheet_file.h"
 
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet_error.h"
 
 #include <cerrno>
-#include <cstring>
-
-namespace {
-
-[[noreturn]] void throwFileError(const SafeFileError& error, const char* what) {
-    throw SpreadsheetError("Cannot write " + error.target() + ": " + what + ": " +
-                           std::strerror(error.errorNumber()));
-}
-
-SafeFileWriter createFile(std::string target) try {
-    if (target.empty() || target.back() == '/')
-        throw SafeFileError(SafeFileError::Stage::Create, target, EINVAL);
-    return SafeFileWriter(std::move(target));
-} catch (const SafeFileError& error) {
-    const char* what = error.errorNumber() == EINVAL ? "not a file name"
-                       : error.stage() == SafeFileError::Stage::Open
-                           ? "a directory has this name"
-                           : "cannot create a temporary file in its directory";
-    throwFileError(error, what);
-}
-
-} // namespace
+#include <fcntl.h>
+#include <unistd.h>
 
 SpreadsheetAtomicFile::SpreadsheetAtomicFile(std::string target)
-    : m_file(createFile(std::move(target))) {}
-
-void SpreadsheetAtomicFile::closeDescriptor() {
-    try {
-        m_file.releaseDescriptor();
-    } catch (const SafeFileError& error) {
-        throwFileError(error, "cannot close the temporary file");
+    : m_target(std::move(target)) {
+    if (m_target.empty() || m_target.back() == '/')
+        throw SpreadsheetError(FileError::createMessage(m_target, EINVAL), m_target,
+                               FileError::reasonOf(EINVAL));
+    m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        const int error = errno;
+        throw SpreadsheetError(FileError::createMessage(m_target, error), m_target,
+                               FileError::reasonOf(error));
     }
+}
+
+SpreadsheetAtomicFile::~SpreadsheetAtomicFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void SpreadsheetAtomicFile::commit() {
-    try {
-        m_file.commit();
-    } catch (const SafeFileError& error) {
-        throwFileError(error, error.stage() == SafeFileError::Stage::Replace
-                                  ? "cannot replace the file"
-                                  : "cannot flush the temporary file");
-    }
+    if (m_fd < 0)
+        fail("the file is closed", EBADF);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail("cannot close the file", errno);
 }
 
-void SpreadsheetAtomicFile::fail(const std::string& what, int errorNumber) const {
-    throw SpreadsheetError("Cannot write " + target() + ": " + what + ": " +
-                           std::strerror(errorNumber));
+void SpreadsheetAtomicFile::fail(const std::string&, int errorNumber) const {
+    throw SpreadsheetError(FileError::writeMessage(m_target, errorNumber), m_target,
+                           FileError::reasonOf(errorNumber));
 }
 
 void SpreadsheetAtomicFile::fail(const std::string& what) const {
-    throw SpreadsheetError("Cannot write " + target() + ": " + what);
+    throw SpreadsheetError(FileError::writeMessage(m_target, what), m_target, what);
 }

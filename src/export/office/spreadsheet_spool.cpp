@@ -1,7 +1,7 @@
 #include "export/office/spreadsheet_spool.h"
 
 #include "base/temporary_file.h"
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,10 +42,14 @@ std::int32_t unzigzag(std::uint32_t value) {
     return static_cast<std::int32_t>((value >> 1) ^ (~(value & 1) + 1));
 }
 
-[[noreturn]] void throwSpoolError(const char* what, const std::string& directory = {}) {
-    throw SpreadsheetError(std::string("Cannot ") + what + " the workbook's temporary spool file" +
-                           (directory.empty() ? std::string() : " in " + directory) + ": " +
-                           std::strerror(errno));
+// "Cannot write the workbook's temporary spool file in /tmp: No space left
+// on device": the folder is named, since $TMPDIR decides where it is.
+[[noreturn]] void throwSpoolError(const char* what, const std::string& directory) {
+    const std::string reason = std::strerror(errno);
+    throw SpreadsheetError(std::string("Cannot ") + what +
+                               " the workbook's temporary spool file in " + directory + ": " +
+                               reason,
+                           directory, reason);
 }
 
 } // namespace
@@ -114,7 +118,7 @@ void SpreadsheetSpool::spill() {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throwSpoolError("write");
+            throwSpoolError("write", m_directory.empty() ? temporaryDirectory() : m_directory);
         }
         data += written;
         left -= static_cast<std::size_t>(written);
@@ -131,7 +135,7 @@ void SpreadsheetSpool::readFile(std::uint64_t offset, std::size_t size, char* ou
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throwSpoolError("read");
+            throwSpoolError("read", m_directory.empty() ? temporaryDirectory() : m_directory);
         done += static_cast<std::size_t>(got);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/office/spreadsheet_spool.h"
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet_value.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "export/office/spreadsheet_error.h"
+#include "export/office/spreadsheet_value.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,16 +38,6 @@
 //
 // Threads: one thread at a time calls a workbook; the workbook's own worker
 // is joined before saveAs() returns and on destruction.
-
-// A save or a cell address that failed. The message names the file (for a
-// save) and what went wrong.
-class SpreadsheetError : public std::runtime_error {
-public:
-    explicit SpreadsheetError(const std::string& message)
-        : std::runtime_error(message) {}
-};
-
-using SpreadsheetValue = std::variant<std::monostate, std::int32_t, double, std::string>;
 
 enum class SpreadsheetOrientation { Portrait, Landscape };
 

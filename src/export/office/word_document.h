@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,11 +37,12 @@
 // Every refused request and every failed write. The message says what went
 // wrong in the words a user of the word processor would read, e.g.
 // "The requested member of the collection does not exist" or
-// "Cannot create file \"/x/y.docx\". Permission denied".
-class WordDocumentError : public std::runtime_error {
+// "Cannot create file /x/y.docx: Permission denied" (base/file_error.h).
+class WordDocumentError : public FileError {
 public:
-    explicit WordDocumentError(const std::string& message)
-        : std::runtime_error(message) {}
+    explicit WordDocumentError(const std::string& message, std::string file = {},
+                               std::string reason = {})
+        : FileError(message, std::move(file), std::move(reason)) {}
 };
 
 // Page orientation; the values are the word processor's own

@@ -218,9 +218,9 @@ void deflatePiece(DeflatedSpool& spool, const std::string& xml, bool final) {
     spool.rawSize = pipeline.rawSize();
 }
 
-// The directory of the file's temporary path, with its '/'.
+// The directory of the file, with its '/'.
 std::string directoryOf(const SpreadsheetAtomicFile& file) {
-    const std::string& path = file.tempPath();
+    const std::string& path = file.path();
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }

@@ -326,8 +326,7 @@ TEST(RtfWriterTest, FailedStreamWriteIsAnError) {
         writeRtf(document, full, "target.doc");
         FAIL() << "no error";
     } catch (const WordDocumentError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"target.doc\". ", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file target.doc: ", 0), 0u) << e.what();
     }
     std::fclose(full);
 }

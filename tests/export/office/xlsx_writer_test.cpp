@@ -298,7 +298,7 @@ TEST(XlsxSave, FailurePrintsNothingAndNamesTheReason) {
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(message.starts_with("Cannot write " + dir.file("out.xlsx") + ": ")) << message;
+    EXPECT_TRUE(message.starts_with("Cannot write file " + dir.file("out.xlsx") + ": ")) << message;
     EXPECT_TRUE(message.ends_with(": File too large")) << message;
     EXPECT_EQ(outer.text(), "");
 }
