@@ -4,7 +4,7 @@
 
 #include "cli_test_support.h"
 #include "db/format_settings.h"
-#include "export/automation/recording_server.h"
+#include "support/recording_server.h"
 #include "export/office/builtin_servers.h"
 #include "session/price_list_session.h"
 #include "session/program_exporters.h"

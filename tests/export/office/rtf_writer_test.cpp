@@ -1,6 +1,6 @@
-#include "export/office/rtf_writer.h"
-#include "export/office/word_document.h"
-#include "export/office/word_table_layout.h"
+#include "export/office/word_processing/rtf_writer.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_table_layout.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "export/office/word_document.h"
-#include "export/office/word_document_file.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_document_file.h"
 #include "word_test_support.h"
 
 #include <csignal>
