@@ -9,7 +9,7 @@
 // Usage: bench_spreadsheet [ROWS [DIRECTORY]]
 
 #include "base/windows1252.h"
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,9 +8,9 @@
 // Usage: bench_worddoc [rows] [directory]   (default: 100000, a new
 // directory under $TMPDIR that is removed afterwards)
 
-#include "export/office/docx_document_xml.h"
-#include "export/office/word_document.h"
-#include "export/office/word_table_layout.h"
+#include "export/office/word_processing/docx_document_xml.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_table_layout.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // spells and the built-in spreadsheet server reads.
 
 #include "export/automation/excel_address.h"
-#include "export/office/excel_server.h"
+#include "export/office/spreadsheet/excel_server.h"
 #include "fuzz_entries.h"
 #include "fuzz_support.h"
 

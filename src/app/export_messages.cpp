@@ -1,5 +1,7 @@
 #include "app/export_messages.h"
 
+#include "base/file_error.h"
+
 namespace {
 
 constexpr const char* kAdvice =
@@ -29,8 +31,11 @@ std::string exportFailedMessage(const std::string& fileName, const std::string& 
 
 std::string exportRefusedMessage(const std::string& fileName, const std::string& refusal) {
     // The refusal names the file itself; the message names it once.
-    const std::string prefix = "cannot write " + fileName + ": ";
-    std::string reason = refusal.rfind(prefix, 0) == 0 ? refusal.substr(prefix.size()) : refusal;
+    std::string reason = refusal;
+    for (const std::string& prefix :
+         {FileError::createMessage(fileName, ""), FileError::writeMessage(fileName, "")})
+        if (refusal.rfind(prefix, 0) == 0)
+            reason = refusal.substr(prefix.size());
     std::string message = "Cannot export to " + fileName + ": " + reason;
     if (message.back() != '.')
         message += '.';

@@ -11,7 +11,7 @@
 // The advice is left out when the reason names its own remedy ("choose").
 std::string exportFailedMessage(const std::string& fileName, const std::string& reason);
 
-// A target refused before any work (the session's "cannot write <file>:
+// A target refused before any work (the session's "Cannot create file <file>:
 // <reason>"): "Cannot export to <file>: <reason>." and the advice to choose
 // another file.
 std::string exportRefusedMessage(const std::string& fileName, const std::string& refusal);

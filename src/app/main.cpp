@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
 #include "app/working_file_location.h"
+#include "cli/number_locale.h"
 #include "cli/run_command_line.h"
 #include "db/format_settings.h"
 #include "export/automation/automation_registry.h"
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
 
     TApplication application(argc, argv);
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
+    // The toolkit knows more locales than the C library has installed: it
+    // falls back to the decimal point only for a name it does not know.
+    if (QLocale::system().language() == QLocale::C)
+        if (const std::string warning = uninstalledLocaleWarning(); !warning.empty())
+            std::cerr << "trelm-viewer: " << warning << '\n';
     QtClipboard clipboard;
     setClipboard(&clipboard);
 

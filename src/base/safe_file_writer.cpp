@@ -50,7 +50,8 @@ mode_t newFileMode() {
 } // namespace
 
 SafeFileError::SafeFileError(Stage stage, std::string target, int errorNumber)
-    : std::runtime_error(stageText(stage) + target + ": " + std::strerror(errorNumber))
+    : FileError(stageText(stage) + target + ": " + std::strerror(errorNumber), target,
+                std::strerror(errorNumber))
     , m_stage(stage)
     , m_target(std::move(target))
     , m_errorNumber(errorNumber) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -28,7 +30,7 @@
 // Not thread-safe; one writer per target at a time.
 
 // What a writer could not do.
-class SafeFileError : public std::runtime_error {
+class SafeFileError : public FileError {
 public:
     enum class Stage {
         Open,    // the existing target cannot be written (a directory, no

@@ -6,7 +6,6 @@
 #include "session/program_exporters.h"
 #include "session/session_progress.h"
 #include "session/staged_target.h"
-#include "session/target_is_input.h"
 
 #include <cstdio>
 #include <memory>
@@ -45,15 +44,6 @@ private:
 } // namespace
 
 void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) {
-    // A target that cannot be written is found before any work is done.
-    std::unique_ptr<StagedTarget> target;
-    try {
-        refuseTargetThatIsAnInput(request.fileName, request.priceLists);
-        target = std::make_unique<StagedTarget>(request.fileName, exportOutputOf(request.format));
-    } catch (const StagedTargetError& error) {
-        throw BatchError(oneLine(error.what()));
-    }
-
     AutomationRegistry builtInServers;
     AutomationRegistry* documentServers = request.documentServers;
     if (!documentServers) {
@@ -61,6 +51,13 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         documentServers = &builtInServers;
     }
     PriceListSession session(programExportClasses(*documentServers));
+    // A target that cannot be written is found before any work is done.
+    std::unique_ptr<StagedTarget> target;
+    try {
+        target = session.stageExport(request.format, request.fileName, request.priceLists);
+    } catch (const StagedTargetError& error) {
+        throw BatchError(oneLine(error.what()));
+    }
     session.openWithoutWorkingFile();
     for (const std::string& priceList : request.priceLists) {
         try {
@@ -100,7 +97,9 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
     case ExportStatus::Failed:
         break;
     }
-    if (outcome.targetError)
+    // A message that names the file ("Cannot write file out.doc: No space
+    // left on device") says it all; another one is the exporter's reason.
+    if (outcome.targetError || outcome.message.find(request.fileName) != std::string::npos)
         throw BatchError(oneLine(outcome.message));
     const std::string reason =
         outcome.message.empty() ? "the exporter gave no reason" : outcome.message;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/code_pages.h"
+#include "base/file_error.h"
 #include "export/export_class.h"
 
 #include <cstdint>
@@ -52,10 +53,10 @@ struct BatchExportRequest {
 };
 
 // A batch step that failed. what() is one line naming the file concerned.
-class BatchError : public std::runtime_error {
+class BatchError : public FileError {
 public:
     explicit BatchError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // Runs steps 1 to 4. REQUIRES: setFormatSettings() was called (the price

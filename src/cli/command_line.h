@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/code_pages.h"
+#include "base/file_error.h"
 #include "export/export_class.h"
 
 #include <optional>
@@ -53,10 +54,10 @@ struct CommandLine {
 // A command line that cannot be carried out: an unknown option, a missing or
 // bad value, an option given twice, an export type that cannot be told.
 // what() is one line without the program's name.
-class CommandLineError : public std::runtime_error {
+class CommandLineError : public FileError {
 public:
     explicit CommandLineError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // Reads the arguments that follow the program's name. Raises CommandLineError.

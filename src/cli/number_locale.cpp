@@ -2,6 +2,7 @@
 
 #include "db/date_time_locale.h"
 
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -43,4 +44,31 @@ FormatSettings formatSettingsFromEnvironment() {
     }
     setDateTimePatternsFromEnvironment(settings);
     return settings;
+}
+
+std::string uninstalledNumericLocale() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string name = value;
+        if (name == "C" || name == "POSIX")
+            return {};
+        const locale_t locale =
+            ::newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+        if (locale != static_cast<locale_t>(nullptr)) {
+            ::freelocale(locale);
+            return {};
+        }
+        return name + " (" + variable + ")";
+    }
+    return {};
+}
+
+std::string uninstalledLocaleWarning() {
+    const std::string locale = uninstalledNumericLocale();
+    if (locale.empty())
+        return {};
+    return "the locale " + locale +
+           " is not installed; numbers are read and written with the decimal point";
 }

@@ -2,6 +2,7 @@
 
 #include "db/format_settings.h"
 
+#include <string>
 #include <string_view>
 
 // The user's number conventions for the batch mode, taken from the C
@@ -28,3 +29,15 @@ FormatSettings formatSettingsFromEnvironment();
 //     character is used; anything else becomes ' '. A thousand separator
 //     equal to the decimal one becomes ',' (or '.' when the decimal is ',').
 FormatSettings formatSettingsFromLocaleTexts(std::string_view decimal, std::string_view thousands);
+
+// The locale the environment names for numbers (LC_ALL, else LC_NUMERIC,
+// else LANG: the first one set) when this machine does not have it
+// installed, as "<name> (<variable>)", e.g. "xx_YY.UTF-8 (LC_ALL)"; empty
+// when it is installed, or "C"/"POSIX", or nothing is set. Numbers then
+// fall back to the decimal point, which the program says once on standard
+// error (uninstalledLocaleWarning) instead of in silence.
+std::string uninstalledNumericLocale();
+
+// "the locale <name> (<variable>) is not installed; numbers are read and
+// written with the decimal point", or "" when uninstalledNumericLocale() is.
+std::string uninstalledLocaleWarning();

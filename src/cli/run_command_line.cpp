@@ -89,6 +89,8 @@ std::optional<int> runCommandLine(std::span<const std::string> arguments, std::o
     }
 
     setFormatSettings(formatSettingsFromEnvironment());
+    if (const std::string warning = uninstalledLocaleWarning(); !warning.empty())
+        err << "trelm-viewer: " << warning << '\n' << std::flush;
     BatchExportRequest request;
     request.priceLists = std::move(line.priceLists);
     request.sortList = std::move(line.sortList);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -9,16 +11,16 @@
 // The framework's database error ("Cannot perform this operation on a closed
 // dataset", "Field 'X' not found", ...). Table engines derive their own
 // error classes from it.
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public FileError {
 public:
     explicit EDatabaseError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // A text that does not convert to the type asked for ("'x' is not a valid
 // integer value").
-class EConvertError : public std::runtime_error {
+class EConvertError : public FileError {
 public:
     explicit EConvertError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };

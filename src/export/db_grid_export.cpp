@@ -1,5 +1,6 @@
 #include "export/db_grid_export.h"
 
+#include "base/file_error.h"
 #include "db/controls_disabled.h"
 #include "db/data_set.h"
 #include "db/field.h"
@@ -93,7 +94,7 @@ void TCustomDBGridExport::handleExportError() {
     try {
         std::rethrow_exception(current);
     } catch (const std::exception& error) {
-        m_lastExceptionMessage = error.what();
+        m_lastExceptionMessage = exceptionText(error);
     } catch (...) {
         // An exception without a message leaves the last message in place.
     }
@@ -122,7 +123,9 @@ TDataSet& TCustomDBGridExport::dataSet() const {
 }
 
 OutputSink& TCustomDBGridExport::openOutputFile() {
-    m_outputFile = std::make_unique<ExportFile>(m_fileName);
+    m_outputFile =
+        std::make_unique<ExportFile>(m_fileName, m_fileNameIsStaged ? FileSink::Placement::InPlace
+                                                                    : FileSink::Placement::Staged);
     return *m_outputFile;
 }
 

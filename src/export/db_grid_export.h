@@ -80,6 +80,13 @@ public:
     void setGrid(TDBGrid* grid) { m_grid = grid; }
     const std::string& fileName() const { return m_fileName; }
     void setFileName(const std::string& fileName) { m_fileName = fileName; }
+    // Whether FileName is a stand-in that the caller moves over the user's
+    // file when the run succeeded (the session's staging): the streamed
+    // formats then write it in place. Otherwise (the default) they write a
+    // temporary file beside it and rename it over FileName only when the run
+    // saves, so that a failed run leaves the file as it was.
+    bool fileNameIsStaged() const { return m_fileNameIsStaged; }
+    void setFileNameIsStaged(bool staged) { m_fileNameIsStaged = staged; }
     // True (the default): an error while generating is recorded and the run
     // goes on; false: it leaves run().
     bool silent() const { return m_silent; }
@@ -188,6 +195,7 @@ private:
 
     // This run's target file, while open.
     std::unique_ptr<ExportFile> m_outputFile;
+    bool m_fileNameIsStaged = false;
     // The walk's row reader: the table and the row index, or nullptr while
     // the fields are read through the cursor.
     const TCustomCsvDataSet* m_rowTable = nullptr;

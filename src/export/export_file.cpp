@@ -1,8 +1,8 @@
 #include "export/export_file.h"
 
-ExportFile::ExportFile(const std::string& fileName) {
+ExportFile::ExportFile(const std::string& fileName, FileSink::Placement placement) {
     try {
-        m_writer = std::make_unique<FileSink>(fileName);
+        m_writer = std::make_unique<FileSink>(fileName, placement);
     } catch (...) {
         m_error = std::current_exception();
     }

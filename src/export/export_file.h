@@ -9,9 +9,10 @@
 
 // The target file of one export run, written while the rows are walked.
 //
-// The bytes go to a temporary file beside the target (FileSink); only
-// commit() renames it over the target. A run that does not commit (it failed,
-// or it was abandoned by an exception) leaves an existing target as it was.
+// The bytes go to the target in place when the caller has staged it, else to
+// a temporary file beside the target that only commit() renames over it
+// (FileSink::Placement). A run that does not commit (it failed, or it was
+// abandoned by an exception) then leaves an existing target as it was.
 //
 // Errors of the file are kept, not raised, while the output is generated: a
 // temporary file that cannot be created, or a write the disk refuses, makes
@@ -24,7 +25,8 @@
 // Single-threaded; one ExportFile per target at a time.
 class ExportFile : public OutputSink {
 public:
-    explicit ExportFile(const std::string& fileName);
+    explicit ExportFile(const std::string& fileName,
+                        FileSink::Placement placement = FileSink::Placement::Staged);
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
     ~ExportFile() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -7,10 +9,10 @@
 // error of the system the exception carries its message text only.
 
 // A file could not be opened or read ("File not found", "I/O error 27").
-class EInOutError : public std::runtime_error {
+class EInOutError : public FileError {
 public:
     explicit EInOutError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // The message for an errno value reported by open(2) or read(2):

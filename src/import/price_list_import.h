@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/code_pages.h"
+#include "base/file_error.h"
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
 #include "table/csv_row_formatter.h"
@@ -68,18 +69,18 @@ public:
 
 // The content of one line cannot be stored (its key duplicates another
 // row's, ...): thrown by a sink, the import skips the line and goes on.
-class ELineRejected : public std::runtime_error {
+class ELineRejected : public FileError {
 public:
     explicit ELineRejected(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // The import ended early for a reason that is not the content of a line:
 // "out of memory after 424,187 rows". The rows added until then stay.
-class EImportError : public std::runtime_error {
+class EImportError : public FileError {
 public:
     explicit EImportError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // The table side of an import. Called on the importing thread only.

@@ -131,6 +131,15 @@ void PriceListSession::close() {
 
 // --- Export -------------------------------------------------------------------------
 
+std::unique_ptr<StagedTarget>
+PriceListSession::stageExport(TExportFormat format, const std::string& fileName,
+                              const std::vector<std::string>& inputsToCome,
+                              const std::string& writeExtension) const {
+    refuseTargetThatIsAnInput(fileName, m_importedFiles);
+    refuseTargetThatIsAnInput(fileName, inputsToCome);
+    return std::make_unique<StagedTarget>(fileName, exportOutputOf(format), writeExtension);
+}
+
 ExportOutcome PriceListSession::exportTo(TExportFormat format, const std::string& fileName,
                                          SessionProgress* progress,
                                          const std::string& writeExtension) {
@@ -138,8 +147,7 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, const std::string
         return {ExportStatus::Failed, exportNotAvailableMessage(format), false};
     std::unique_ptr<StagedTarget> target;
     try {
-        refuseTargetThatIsAnInput(fileName, m_importedFiles);
-        target = std::make_unique<StagedTarget>(fileName, exportOutputOf(format), writeExtension);
+        target = stageExport(format, fileName, {}, writeExtension);
     } catch (const StagedTargetError& error) {
         return {ExportStatus::Failed, error.what(), true};
     }
@@ -157,6 +165,7 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& tar
     if (auto* csv = dynamic_cast<TDBGridCSVExport*>(exporter.get()))
         csv->setExportSeparator(TExportSeparator::esComma);
     exporter->setFileName(target.writeName());
+    exporter->setFileNameIsStaged(true);
     bool stopped = false;
     if (progress) {
         exporter->setOnProgress([progress, &stopped](TCustomDBGridExport& sender, std::uint32_t,
@@ -178,7 +187,7 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& tar
         result = exporter->run();
     } catch (const std::exception& error) {
         exporter.reset();
-        return failed(error.what());
+        return failed(exceptionText(error));
     } catch (...) {
         exporter.reset();
         return failed("Unknown error");

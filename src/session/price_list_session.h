@@ -7,6 +7,7 @@
 #include "import/price_list_import.h"
 #include "table/csv_data_set.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,15 @@ public:
     ExportOutcome exportTo(TExportFormat format, const std::string& fileName,
                            SessionProgress* progress = nullptr,
                            const std::string& writeExtension = {});
-    // The same into a target staged by the caller (the batch mode stages it
-    // before the import, so an unwritable target is found first).
+    // Checks and stages `fileName` for an export in `format` as exportTo()
+    // does, ahead of the work that fills the table: the batch mode finds an
+    // unwritable target before it reads a price list. `inputsToCome` are
+    // the files that will be imported (none may be the target). Raises
+    // StagedTargetError.
+    std::unique_ptr<StagedTarget> stageExport(TExportFormat format, const std::string& fileName,
+                                              const std::vector<std::string>& inputsToCome = {},
+                                              const std::string& writeExtension = {}) const;
+    // Exports into a target staged by stageExport().
     ExportOutcome exportTo(TExportFormat format, StagedTarget& target,
                            SessionProgress* progress = nullptr);
 

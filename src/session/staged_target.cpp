@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,24 +39,50 @@ std::string extensionOf(const std::string& path) {
     return path.substr(dot);
 }
 
-bool pathInUse(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
 } // namespace
+
+void StagedTarget::resolveLinks() {
+    struct stat info {};
+    if (::lstat(m_target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return;
+    if (::stat(m_target.c_str(), &info) == 0) {
+        // A device, FIFO or socket reached through a link (/dev/stdout) is
+        // opened through the link; a file or folder by its real name.
+        char resolved[PATH_MAX];
+        if ((S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) &&
+            ::realpath(m_target.c_str(), resolved) != nullptr)
+            m_physicalTarget = resolved;
+        return;
+    }
+    // The link names a file that does not exist (yet): follow the chain by
+    // hand to the name it ends at, which the export creates.
+    std::string path = m_target;
+    for (int hop = 0; hop < 40; ++hop) {
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0)
+            break;
+        link.resize(static_cast<std::size_t>(length));
+        path = link.starts_with('/') ? link : directoryPrefix(path) + link;
+    }
+    m_physicalTarget = path;
+}
 
 StagedTarget::StagedTarget(std::string target, Output output, const std::string& writeExtension)
     : m_target(std::move(target))
-    , m_physicalTarget(m_target) {
-    const auto refuse = [this](const std::string& reason) {
-        throw StagedTargetError("cannot write " + m_target + ": " + reason);
-    };
+    , m_physicalTarget(m_target)
+    , m_syncAlways(output == Output::WholeFile) {
+    const auto refuse = [this](const std::string& reason) { refuseWith(reason); };
+    resolveLinks();
     struct stat info {};
-    if (::lstat(m_target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(m_target.c_str(), resolved) != nullptr)
-            m_physicalTarget = resolved;
+    if (::lstat(m_physicalTarget.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        ::stat(m_physicalTarget.c_str(), &info) != 0) {
+        // A loop of links: no file to name but the target.
+        const int error = errno;
+        m_physicalTarget = m_target;
+        refuse(std::strerror(error));
     }
     if (::stat(m_physicalTarget.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
@@ -75,6 +102,8 @@ StagedTarget::StagedTarget(std::string target, Output output, const std::string&
         m_targetMode = info.st_mode & 07777;
         m_targetOwner = info.st_uid;
         m_targetGroup = info.st_gid;
+    } else if (errno != ENOENT) {
+        refuse(std::strerror(errno));
     }
 
     // The directory must take the stand-in: found now, before any work.
@@ -88,65 +117,103 @@ StagedTarget::StagedTarget(std::string target, Output output, const std::string&
         refuse(std::strerror(errno));
 
     removeStaleStagedFiles(directory);
+    m_cleanupSlot = registerStagingDirectory(directory);
+    createStandIn(writeExtension.empty() ? extensionOf(m_physicalTarget) : writeExtension);
+}
+
+void StagedTarget::refuseWith(const std::string& reason) const {
+    const std::string link =
+        m_physicalTarget == m_target ? "" : " (a link to " + m_physicalTarget + ")";
+    throw StagedTargetError(FileError::createMessage(m_target + link, reason), m_target, reason);
+}
+
+void StagedTarget::createStandIn(const std::string& extension) {
     const std::string prefix = directoryPrefix(m_physicalTarget) + stagedNamePrefix(::getpid());
-    const std::string extension =
-        writeExtension.empty() ? extensionOf(m_physicalTarget) : writeExtension;
     for (unsigned n = 0;; ++n) {
         m_writeName = prefix + std::to_string(n) + extension;
-        if (!pathInUse(m_writeName))
+        m_fd = ::open(m_writeName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
             break;
+        if (errno == EEXIST)
+            continue;
+        const int error = errno;
+        m_writeName.clear();
+        m_finished = true;
+        unregisterStagingDirectory(m_cleanupSlot);
+        m_cleanupSlot = -1;
+        refuseWith(std::strerror(error));
     }
-    m_cleanupSlot = registerStagingDirectory(directory);
+    // Nobody else knows the name yet, so the lock is free.
+    ::flock(m_fd, LOCK_EX);
 }
 
 StagedTarget::~StagedTarget() {
     if (!m_finished)
         discard();
+    release();
     unregisterStagingDirectory(m_cleanupSlot);
+}
+
+void StagedTarget::release() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }
 
 void StagedTarget::discard() {
     m_finished = true;
     if (isDirect())
         return;
+    // Removed while still locked, so that no other export mistakes it for
+    // a stale one in between.
     ::unlink(m_writeName.c_str());
-    const std::size_t slash = m_writeName.rfind('/');
-    const std::string name =
-        slash == std::string::npos ? m_writeName : m_writeName.substr(slash + 1);
-    removeFilesBeginningWith(directoryOf(m_writeName), "." + name + ".");
+    release();
 }
 
 // The stand-in becomes what the old file was to its readers: the old
 // owner and group as far as the process may give them (else the group
 // alone), then the old mode (after the owner, since a change of owner
-// clears set-ID bits), and it is on the disk before the rename, so that a
-// power loss leaves either the old file or the whole new one.
+// clears set-ID bits).
 void StagedTarget::takeOverTheTarget() const {
-    if (::chown(m_writeName.c_str(), m_targetOwner, m_targetGroup) != 0)
-        (void)::chown(m_writeName.c_str(), static_cast<uid_t>(-1), m_targetGroup);
-    ::chmod(m_writeName.c_str(), m_targetMode);
-    const int fd = ::open(m_writeName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (::fchown(m_fd, m_targetOwner, m_targetGroup) != 0)
+        (void)::fchown(m_fd, static_cast<uid_t>(-1), m_targetGroup);
+    ::fchmod(m_fd, m_targetMode);
 }
 
+// A file that replaces an existing one, and every whole document, is on the
+// disk before the rename, so that a power loss leaves either the old file
+// or the whole new one. A new streamed file is not waited for: a crash then
+// loses at worst a file that did not exist before.
 void StagedTarget::commit() {
     if (isDirect()) {
         m_finished = true;
         return;
     }
+    const auto fail = [this](int error) {
+        discard();
+        throw StagedTargetError(FileError::writeMessage(m_target, error), m_target,
+                                FileError::reasonOf(error));
+    };
+    if (m_fd < 0)
+        fail(EBADF);
+    // Every format writes at least its titles: an empty stand-in is a file
+    // the exporter never wrote, not an export.
+    struct stat info {};
+    if (::fstat(m_fd, &info) == 0 && info.st_size == 0) {
+        discard();
+        throw StagedTargetError(FileError::writeMessage(m_target, "the export wrote nothing"),
+                                m_target, "the export wrote nothing");
+    }
     if (m_targetExists)
         takeOverTheTarget();
-    if (::rename(m_writeName.c_str(), m_physicalTarget.c_str()) != 0) {
-        const int error = errno;
-        discard();
-        throw StagedTargetError("cannot write " + m_target + ": " + std::strerror(error));
-    }
+    if ((m_targetExists || m_syncAlways) && ::fsync(m_fd) != 0)
+        fail(errno);
+    if (::rename(m_writeName.c_str(), m_physicalTarget.c_str()) != 0)
+        fail(errno);
     m_finished = true;
+    release();
 }
-
 std::string StagedTarget::describe(std::string message) const {
     if (isDirect() || m_writeName.empty())
         return message;

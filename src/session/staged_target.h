@@ -1,23 +1,30 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
 
 // The target file of an export, written under a stand-in name in the
-// target's directory and moved over the target only after the export
-// succeeded. An exporter may record an error and still save what it built,
-// and a stopped export has written only some of the rows; through the
+// folder of the file it replaces and moved over that file only after the
+// export succeeded. An exporter may record an error and still save what it
+// built, and a stopped export has written only some of the rows; through the
 // stand-in such a run leaves the target as it was. Every export of the
-// program goes through one (see price_list_session.h).
+// program goes through one (PriceListSession::stageExport), and this is the
+// only place where an export is staged: the writers write the file they are
+// given.
 //
 //   target                        written to                commit()
-//   missing or a regular file     <dir>/.trelm-viewer-<pid>-<n><ext>
-//                                                           rename over the target,
-//                                                           keeping an existing
-//                                                           target's permissions
-//   a symbolic link               as above, in the directory of the file the
-//                                 link points to, renamed over that file
+//   missing or a regular file     <dir>/.trelm-viewer-<host>-<pid>-<n><ext>
+//                                                           sync, rename over the
+//                                                           target, keeping an
+//                                                           existing target's
+//                                                           owner and mode
+//   a symbolic link (also a       as above, in the folder of the file the link
+//   chain of links, also one      names; that file is created or replaced, the
+//   whose file does not exist)    link stays a link. A link whose file cannot
+//                                 be created there is refused with the reason.
 //   a FIFO, socket or device      the target itself, when   nothing (a stream
 //   ("/dev/stdout")               the format streams        cannot be taken back)
 //                                 (CSV, HTML, XML); refused
@@ -28,12 +35,13 @@
 //   unwritable directory
 //
 // <ext> is the target's extension (".xlsx"), or the one given, since the
-// document servers pick the file format by the name they save to; <n> counts up past names in use.
-// The stand-in, and the temporary files the writers make beside it
-// ("..trelm-viewer-<pid>-<n><ext>.XXXXXX"), are removed by the destructor
-// unless committed, by the handler of SIGINT, SIGTERM and SIGHUP
-// (staging_cleanup.h), and, when the process died otherwise, by the next
-// staged export into the same directory.
+// document servers pick the file format by the name they save to; <n> counts
+// up past names in use. The constructor creates the stand-in (empty) and
+// holds an exclusive lock (flock) on it until it is renamed or removed, which
+// tells the clean-up of other exports that it is alive (staging_cleanup.h).
+// The stand-in is removed by discard() and the destructor unless committed,
+// by the handler of SIGINT, SIGTERM and SIGHUP, and, when the process died
+// otherwise, by the next staged export into the same folder.
 //
 // Single-threaded; the object owns the stand-in file.
 class StagedTarget {
@@ -44,12 +52,14 @@ public:
         WholeFile, // a file saved as a whole: only regular files
     };
 
-    // Checks the target and its directory and picks the stand-in's name.
-    // Raises StagedTargetError "cannot write <target>: <reason>" for a
+    // Checks the target and its directory and creates the stand-in.
+    // Raises StagedTargetError "Cannot create file <target>: <reason>" (with
+    // " (a link to <file>)" after the target when it is a link) for a
     // directory ("Is a directory"), a write-protected file, a directory that
-    // is missing or may not be written, or a target that is not a regular
-    // file when `output` is WholeFile. `writeExtension`, when given, is the
-    // stand-in's extension in place of the target's.
+    // is missing or may not be written, a link whose file cannot be made, or
+    // a target that is not a regular file when `output` is WholeFile.
+    // `writeExtension`, when given, is the stand-in's extension in place of
+    // the target's.
     explicit StagedTarget(std::string target, Output output = Output::Streams,
                           const std::string& writeExtension = {});
     ~StagedTarget();
@@ -61,11 +71,13 @@ public:
     const std::string& writeName() const { return m_writeName; }
     bool isDirect() const { return m_writeName == m_physicalTarget; }
 
-    // Moves the finished stand-in over the target. Raises StagedTargetError
-    // "cannot write <target>: <reason>"; the stand-in is then removed.
+    // Syncs the finished stand-in to the disk (when it replaces a file, or
+    // the format saves whole files) and moves it over the target. Raises
+    // StagedTargetError "Cannot write file <target>: <reason>"; the
+    // stand-in is then removed.
     void commit();
-    // Removes the stand-in and what the writers left beside it; the target
-    // stays as it was. The destructor does the same unless committed.
+    // Removes the stand-in; the target stays as it was. The destructor does
+    // the same unless committed.
     void discard();
 
     // `message` with every occurrence of the stand-in's name replaced by the
@@ -73,12 +85,22 @@ public:
     std::string describe(std::string message) const;
 
 private:
-    // Owner, group, mode and a sync for the stand-in of an existing target.
+    // Finds the file that `m_target` names, following links.
+    void resolveLinks();
+    // Raises StagedTargetError "Cannot create file <target>: <reason>".
+    [[noreturn]] void refuseWith(const std::string& reason) const;
+    // Creates and locks the stand-in. Raises StagedTargetError.
+    void createStandIn(const std::string& extension);
+    // Owner, group and mode of the existing target for the stand-in.
     void takeOverTheTarget() const;
+    // Closes the stand-in's descriptor, which ends its lock.
+    void release();
 
     std::string m_target;         // as given
     std::string m_physicalTarget; // symbolic links resolved
     std::string m_writeName;
+    int m_fd = -1;             // the stand-in, locked while it lives
+    bool m_syncAlways = false; // a whole-file format: synced also when new
     bool m_targetExists = false;
     mode_t m_targetMode = 0;
     uid_t m_targetOwner = 0;
@@ -87,8 +109,10 @@ private:
     int m_cleanupSlot = -1;  // see staging_cleanup.h
 };
 
-class StagedTargetError : public std::runtime_error {
+// A target refused or not replaced; file() is the target as given.
+class StagedTargetError : public FileError {
 public:
-    explicit StagedTargetError(const std::string& message)
-        : std::runtime_error(message) {}
+    explicit StagedTargetError(const std::string& message, std::string file = {},
+                               std::string reason = {})
+        : FileError(message, std::move(file), std::move(reason)) {}
 };

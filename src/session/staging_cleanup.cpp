@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,10 +28,9 @@ struct Slot {
 };
 
 std::array<Slot, kSlotCount> g_slots;
-// ".trelm-viewer-<pid>-" and "..trelm-viewer-<pid>-" of this process, set
-// before any slot becomes active.
-char g_ownPrefix[64];
-char g_ownTempPrefix[64];
+// ".trelm-viewer-<host>-<pid>-" of this process, set before any slot
+// becomes active.
+char g_ownPrefix[160];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -50,10 +50,9 @@ struct KernelDirEntry {
     char name[];
 };
 
-// Removes the files of `dirFd` whose names begin with one of the prefixes
-// (`tempPrefix` may be null).
+// Removes the files of `dirFd` whose names begin with `prefix`.
 // Async-signal-safe: raw getdents64 and unlinkat, no allocation.
-void unlinkMatching(int dirFd, const char* prefix, const char* tempPrefix) {
+void unlinkMatching(int dirFd, const char* prefix) {
     alignas(8) char buffer[4096];
     for (;;) {
         const long count = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
@@ -61,8 +60,7 @@ void unlinkMatching(int dirFd, const char* prefix, const char* tempPrefix) {
             return;
         for (long at = 0; at < count;) {
             const auto* entry = reinterpret_cast<const KernelDirEntry*>(buffer + at);
-            if (startsWith(entry->name, prefix) ||
-                (tempPrefix != nullptr && startsWith(entry->name, tempPrefix)))
+            if (startsWith(entry->name, prefix))
                 ::unlinkat(dirFd, entry->name, 0);
             at += entry->length;
         }
@@ -78,7 +76,7 @@ void cleanupHandler(int signalNumber) {
         const int dirFd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd < 0)
             continue;
-        unlinkMatching(dirFd, g_ownPrefix, g_ownTempPrefix);
+        unlinkMatching(dirFd, g_ownPrefix);
         ::close(dirFd);
     }
     errno = savedErrno;
@@ -90,7 +88,6 @@ void cleanupHandler(int signalNumber) {
 void installHandlers() {
     const std::string prefix = stagedNamePrefix(::getpid());
     std::strncpy(g_ownPrefix, prefix.c_str(), sizeof g_ownPrefix - 1);
-    std::strncpy(g_ownTempPrefix, ("." + prefix).c_str(), sizeof g_ownTempPrefix - 1);
     for (const int signalNumber : kSignals) {
         struct sigaction old {};
         if (::sigaction(signalNumber, nullptr, &old) != 0)
@@ -108,14 +105,14 @@ void installHandlers() {
     }
 }
 
-// The pid in a name beginning with ".trelm-viewer-" or "..trelm-viewer-"
-// followed by digits and '-'; 0 when the name is not such a name.
-pid_t pidOfStagedName(const char* name) {
-    if (name[0] == '.' && name[1] == '.')
-        ++name;
-    if (!startsWith(name, kStagedNamePrefix))
+// The pid in a stand-in name of this machine: ".trelm-viewer-<host>-" then
+// the pid's digits, '-', the counter's digits and the end or the extension's
+// dot. 0 for any other name (another machine's stand-ins among them).
+pid_t pidOfOwnHostName(const char* name) {
+    const std::string prefix = std::string(kStagedNamePrefix) + stagingHostName() + "-";
+    if (!startsWith(name, prefix.c_str()))
         return 0;
-    name += std::strlen(kStagedNamePrefix);
+    name += prefix.size();
     long long pid = 0;
     const char* digit = name;
     for (; *digit >= '0' && *digit <= '9'; ++digit) {
@@ -125,17 +122,48 @@ pid_t pidOfStagedName(const char* name) {
     }
     if (digit == name || *digit != '-')
         return 0;
+    const char* counter = ++digit;
+    while (*digit >= '0' && *digit <= '9')
+        ++digit;
+    if (digit == counter || (*digit != '\0' && *digit != '.'))
+        return 0;
     return static_cast<pid_t>(pid);
 }
 
-bool processIsGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+// Whether some open description holds a lock on the file `name` of `dirFd`.
+// A file that cannot be opened counts as held: nothing tells it is not.
+bool lockIsHeld(int dirFd, const char* name) {
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+std::string sanitizedHostName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        return "localhost";
+    std::string name(host, ::strnlen(host, 64));
+    for (char& ch : name) {
+        const bool kept = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                          (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
+        if (!kept)
+            ch = '_';
+    }
+    return name;
 }
 
 } // namespace
 
-std::string stagedNamePrefix(pid_t pid) {
-    return std::string(kStagedNamePrefix) + std::to_string(pid) + "-";
+const std::string& stagingHostName() {
+    static const std::string host = sanitizedHostName();
+    return host;
+}
+
+std::string stagedNamePrefix(pid_t pid, const std::string& host) {
+    return std::string(kStagedNamePrefix) + host + "-" + std::to_string(pid) + "-";
 }
 
 int registerStagingDirectory(const std::string& directory) {
@@ -160,13 +188,8 @@ void unregisterStagingDirectory(int registration) {
     g_slots[registration].state.store(Free, std::memory_order_release);
 }
 
-void removeFilesBeginningWith(const std::string& directory, const std::string& prefix) {
-    const int dirFd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    unlinkMatching(dirFd, prefix.c_str(), nullptr);
-    ::close(dirFd);
+bool processMayRun(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 void removeStaleStagedFiles(const std::string& directory) {
@@ -181,8 +204,8 @@ void removeStaleStagedFiles(const std::string& directory) {
     }
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = pidOfStagedName(entry->d_name);
-        if (pid <= 0 || pid == self || !processIsGone(pid))
+        const pid_t pid = pidOfOwnHostName(entry->d_name);
+        if (pid <= 0 || pid == self || processMayRun(pid) || lockIsHeld(dirFd, entry->d_name))
             continue;
         ::unlinkat(dirFd, entry->d_name, 0);
     }

@@ -4,15 +4,31 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+bool identityOf(const std::string& name, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0)
+        return false;
+    identity = {info.st_dev, info.st_ino};
+    return true;
+}
+
+} // namespace
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode;
+}
+
 void refuseTargetThatIsAnInput(const std::string& target, const std::vector<std::string>& inputs) {
-    struct stat targetInfo {};
-    if (::stat(target.c_str(), &targetInfo) != 0)
+    FileIdentity targetIdentity;
+    if (!identityOf(target, targetIdentity))
         return;
     for (const std::string& input : inputs) {
-        struct stat inputInfo {};
-        if (::stat(input.c_str(), &inputInfo) != 0)
-            continue;
-        if (inputInfo.st_dev == targetInfo.st_dev && inputInfo.st_ino == targetInfo.st_ino)
-            throw StagedTargetError("cannot write " + target + ": it is the price list " + input);
+        FileIdentity inputIdentity;
+        if (identityOf(input, inputIdentity) && sameFile(inputIdentity, targetIdentity))
+            throw StagedTargetError(
+                FileError::createMessage(target, "it is the price list " + input), target,
+                "it is the price list " + input);
     }
 }

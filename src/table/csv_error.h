@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/file_error.h"
 #include "db/db_error.h"
 
 #include <stdexcept>
@@ -32,10 +33,10 @@ public:
 // ("CsvData - Internal Limit of MAXCOLUMNS (80) reached. ..."), or a sort list
 // naming more fields than the table has ("Range check error"). Not a database
 // error: it carries no file-name prefix.
-class ERangeError : public std::runtime_error {
+class ERangeError : public FileError {
 public:
     explicit ERangeError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // "<fileName>: <text>"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/file_error.h"
 #include "base/safe_file_writer.h"
 
 #include <stdexcept>
@@ -21,23 +22,23 @@
 
 // A file that could not be opened, created or written. The message names the
 // full path and carries no table prefix.
-class EStreamError : public std::runtime_error {
+class EStreamError : public FileError {
 public:
-    explicit EStreamError(const std::string& message)
-        : std::runtime_error(message) {}
+    explicit EStreamError(const std::string& message, std::string file = {})
+        : FileError(message, std::move(file)) {}
 };
 // "Cannot open file <path>": an existing file that cannot be read.
 class EFOpenError : public EStreamError {
 public:
     explicit EFOpenError(const std::string& path)
-        : EStreamError("Cannot open file " + path) {}
+        : EStreamError("Cannot open file " + path, path) {}
 };
 // "Cannot create file <path>": a file that cannot be created, written or
 // replaced (missing rights, full disk, a directory part that is a file).
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(const std::string& path)
-        : EStreamError("Cannot create file " + path) {}
+        : EStreamError("Cannot create file " + path, path) {}
 };
 // A broken precondition of the caller, such as opening a table without a
 // file name. The message is the bare text.

@@ -120,6 +120,26 @@ TEST(SafeFileWriter, DestroyedWithoutCommitLeavesTheOldFile) {
     EXPECT_EQ(dir.entries(), Names{"out.txt"});
 }
 
+// Regression: a final rename that failed (a folder put in the target's place
+// while the file was written) was taken for a saved file.
+TEST(SafeFileWriter, FailedFinalRenameRaisesReplaceAndRemovesTheTemporaryFile) {
+    TempDir dir;
+    SafeFileWriter file(dir.file("out.txt"));
+    file.write("new");
+    fs::create_directory(dir.file("out.txt"));
+    writeFile(dir.file("out.txt/inside"), "keeps the folder from being replaced");
+    try {
+        file.commit();
+        FAIL() << "a failed rename was taken for success";
+    } catch (const SafeFileError& error) {
+        EXPECT_EQ(error.stage(), SafeFileError::Stage::Replace);
+        EXPECT_EQ(error.errorNumber(), EISDIR);
+        EXPECT_EQ(error.file(), dir.file("out.txt"));
+    }
+    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+    EXPECT_TRUE(fs::is_directory(dir.file("out.txt")));
+}
+
 TEST(SafeFileWriter, SecondCommitIsRefusedAndKeepsTheFile) {
     TempDir dir;
     SafeFileWriter file(dir.file("out.txt"));

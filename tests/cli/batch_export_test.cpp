@@ -155,7 +155,7 @@ TEST_F(BatchExport, TargetInAMissingDirectoryFailsBeforeAnyImport) {
         FAIL() << "exported into a missing directory";
     } catch (const BatchError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + request.fileName + ": No such file or directory");
+                  "Cannot create file " + request.fileName + ": No such file or directory");
     }
     EXPECT_TRUE(progress.reports.empty());
 }
@@ -170,8 +170,8 @@ TEST_F(BatchExport, PriceListAsTargetFailsBeforeAnyImportAndStays) {
             runBatchExport(request, nullptr);
             ADD_FAILURE() << "exported over its own price list through " << target;
         } catch (const BatchError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot write " + target + ": it is the price list " + file("list.txt"));
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + target +
+                                                     ": it is the price list " + file("list.txt"));
         }
     }
     EXPECT_EQ(readFile(file("list.txt")), before);
@@ -185,7 +185,7 @@ TEST_F(BatchExport, DirectoryAsTargetFailsBeforeAnyImport) {
         FAIL() << "exported onto a directory";
     } catch (const BatchError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + file("out.csv") + ": Is a directory");
+                  "Cannot create file " + file("out.csv") + ": Is a directory");
     }
 }
 

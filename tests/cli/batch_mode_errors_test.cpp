@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TargetDirectoryMissing",
                   {"--export", "nowhere/out.csv", "list.txt"},
                   kFailure,
-                  "cannot write nowhere/out.csv: No such file or directory"},
+                  "Cannot create file nowhere/out.csv: No such file or directory"},
         ErrorCase{"TargetIsADirectory",
                   {"--export", "folder.csv", "list.txt"},
                   kFailure,
-                  "cannot write folder.csv: Is a directory"},
+                  "Cannot create file folder.csv: Is a directory"},
         ErrorCase{"UnknownExtension",
                   {"--export", "out.pdf", "list.txt"},
                   kUsage,
@@ -107,6 +107,47 @@ TEST_F(BatchMode, RecordedExportErrorKeepsTheOldFile) {
                        "65,535 besides the title row: choose Excel 2007 (*.xlsx) or CSV");
     EXPECT_EQ(readFile(file("out.xls")), "old workbook");
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"big.txt", "home", "out.xls"}));
+}
+
+// Regression: a link to /proc/self/fd/1 given as the target, with standard
+// output closed, was replaced by a regular file (as root the system's
+// /dev/stdout went the same way). The link's file cannot be created: the
+// export is refused with the reason, and the link stays.
+TEST_F(BatchMode, LinkWhoseFileCannotBeCreatedIsRefusedAndStaysALink) {
+    writeFile(file("list.txt"), priceList(threeArticles()));
+    fs::create_symlink("/proc/self/fd/1", file("out"));
+    const ProgramResult result = runProgram(
+        {"/bin/sh", "-c", "exec \"$0\" --export out --type csv list.txt >&-", TRELM_VIEWER_PATH},
+        {"LC_ALL=C.UTF-8", "HOME=" + file("home"), "XDG_DATA_HOME=" + file("home")}, file("."));
+    expectOneErrorLine(result, kFailure, "Cannot create file out (a link to /proc/self/fd/1): ");
+    EXPECT_TRUE(fs::is_symlink(file("out")));
+    EXPECT_EQ(fs::read_symlink(file("out")), "/proc/self/fd/1");
+    EXPECT_EQ(namesIn(dir().path()), (std::vector<std::string>{"home", "list.txt", "out"}));
+}
+
+// A link whose file does not exist yet is written through: the file is
+// created where the link points, the link stays.
+TEST_F(BatchMode, DanglingLinkIsWrittenThrough) {
+    writeFile(file("list.txt"), priceList(threeArticles()));
+    fs::create_directory(file("real"));
+    fs::create_symlink("real/prices.csv", file("out.csv"));
+    const ProgramResult result = run({"--export", "out.csv", "list.txt"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(file("out.csv")));
+    EXPECT_NE(readFile(file("real/prices.csv")).find("Schraube"), std::string::npos);
+}
+
+// Regression: a locale that is not installed fell back to the decimal point
+// without a word.
+TEST_F(BatchMode, UninstalledLocaleIsNamedOnceAndTheExportGoesOn) {
+    writeFile(file("list.txt"), priceList(threeArticles()));
+    const ProgramResult result = run({"--export", "out.csv", "list.txt"}, {"LC_ALL=xx_YY.UTF-8"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "trelm-viewer: the locale xx_YY.UTF-8 (LC_ALL) is not installed; "
+                          "numbers are read and written with the decimal point\n");
+    EXPECT_TRUE(fs::exists(file("out.csv")));
+    // An installed one says nothing.
+    EXPECT_EQ(run({"--export", "again.csv", "list.txt"}, {"LC_ALL=C.UTF-8"}).err, "");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The built trelm-viewer in batch mode on a full disk: a file-size limit
 // (ulimit -f, with SIGXFSZ ignored, so every write past it fails with EFBIG
 // as on a full disk, also for root) in the shell that starts the program.
-// Every format fails with exactly one line on standard error, naming the
-// system's reason, and leaves the old target as it was.
+// Every format fails with exactly one line on standard error in one
+// wording, "Cannot write file <target>: <the system's reason>", and leaves
+// the old target as it was.
 
 #include "batch_mode_fixture.h"
 #include "cli/run_command_line.h"
@@ -21,9 +22,6 @@ constexpr int kFileSizeBlocks = 64;
 struct FullDiskCase {
     const char* name;
     const char* target;
-    // Whether the line must end in strerror(EFBIG); the office formats name
-    // their library's error instead where the library gives no reason.
-    bool namesTheReason;
 };
 
 class BatchModeFullDisk : public BatchMode, public testing::WithParamInterface<FullDiskCase> {
@@ -53,19 +51,18 @@ protected:
 
 TEST_P(BatchModeFullDisk, PrintsExactlyOneLineWithTheReasonAndKeepsTheOldFile) {
     const ProgramResult result = runOnFullDisk({"--export", GetParam().target, "list.txt"});
-    expectOneErrorLine(result, kExitFailure, std::string("export to ") + GetParam().target);
-    if (GetParam().namesTheReason) {
-        EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
-    }
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(result.err, std::string("trelm-viewer: Cannot write file ") + GetParam().target +
+                              ": " + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(readFile(file(GetParam().target)), "old export");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, BatchModeFullDisk,
-    testing::Values(FullDiskCase{"Csv", "out.csv", true}, FullDiskCase{"Html", "out.htm", true},
-                    FullDiskCase{"Xml", "out.xml", true}, FullDiskCase{"Xlsx", "out.xlsx", true},
-                    FullDiskCase{"Xls", "out.xls", true}, FullDiskCase{"Docx", "out.docx", false},
-                    FullDiskCase{"Doc", "out.doc", true}),
+    testing::Values(FullDiskCase{"Csv", "out.csv"}, FullDiskCase{"Html", "out.htm"},
+                    FullDiskCase{"Xml", "out.xml"}, FullDiskCase{"Xlsx", "out.xlsx"},
+                    FullDiskCase{"Xls", "out.xls"}, FullDiskCase{"Docx", "out.docx"},
+                    FullDiskCase{"Doc", "out.doc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

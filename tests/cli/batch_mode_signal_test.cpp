@@ -6,6 +6,7 @@
 
 #include "batch_mode_fixture.h"
 #include "price_list_generator.h"
+#include "session/staging_cleanup.h"
 
 #include <chrono>
 #include <csignal>
@@ -54,12 +55,11 @@ pid_t startProgram(const std::vector<std::string>& arguments, const std::string&
 // Whether a stand-in of process `pid`, or a writer's temporary beside it,
 // holds bytes in `dir`.
 bool standInIsBeingWritten(const fs::path& dir, pid_t pid) {
-    const std::string prefix = ".trelm-viewer-" + std::to_string(pid) + "-";
+    const std::string prefix = stagedNamePrefix(pid);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(dir, error)) {
         const std::string name = entry.path().filename().string();
-        if ((name.starts_with(prefix) || name.starts_with("." + prefix)) &&
-            entry.file_size(error) > 0)
+        if (name.starts_with(prefix) && entry.file_size(error) > 0)
             return true;
     }
     return false;

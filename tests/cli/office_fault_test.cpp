@@ -8,7 +8,7 @@
 #include "db/format_settings.h"
 #include "export/automation/automation_object.h"
 #include "export/automation/ole_error.h"
-#include "export/office/word_server.h"
+#include "export/office/word_processing/word_server.h"
 
 #include <gtest/gtest.h>
 

@@ -380,7 +380,7 @@ TEST_P(ExportFrameworkTest, WriteErrorSurfacesWhenSaving) {
         exporter->run();
         FAIL() << "run() did not raise";
     } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Cannot create file /dev/full: No space left on device");
+        EXPECT_STREQ(error.what(), "Cannot write file /dev/full: No space left on device");
     }
     EXPECT_EQ(reports.size(), 5u);
     EXPECT_FALSE(exporter->hadError());

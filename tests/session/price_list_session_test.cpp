@@ -4,7 +4,7 @@
 
 #include "cli_test_support.h"
 #include "db/format_settings.h"
-#include "export/automation/recording_server.h"
+#include "support/recording_server.h"
 #include "export/office/builtin_servers.h"
 #include "session/price_list_session.h"
 #include "session/program_exporters.h"
@@ -62,6 +62,27 @@ protected:
         std::ofstream(fileName()) << "every row, then the error";
         try {
             throw std::runtime_error("Write error on " + fileName());
+        } catch (...) {
+            handleExportError();
+        }
+        return true;
+    }
+    void closeOutput() override {}
+};
+
+// Runs out of memory while it builds its output: `recorded` says whether
+// the error goes through the exporters' error handler or leaves the run.
+template <bool recorded> class OutOfMemoryExport : public TCustomDBGridExport {
+public:
+    using TCustomDBGridExport::TCustomDBGridExport;
+
+protected:
+    bool generateOutput() override {
+        std::ofstream(fileName()) << "half a document";
+        if (!recorded)
+            throw std::bad_alloc();
+        try {
+            throw std::bad_alloc();
         } catch (...) {
             handleExportError();
         }
@@ -278,6 +299,24 @@ TEST_F(Session, AnErrorRecordedAfterTheRowsKeepsTheOldTarget) {
     EXPECT_EQ(names(), (std::vector<std::string>{"list.txt", "out.htm"}));
 }
 
+// Regression: running out of memory during an export was reported as
+// "std::bad_alloc".
+TEST_F(Session, OutOfMemoryIsSaidPlainlyAndKeepsTheOldTarget) {
+    for (const bool recorded : {true, false}) {
+        TExportClassRegistry classes = programExportClasses(m_automation);
+        classes.registerClass(TExportFormat::efHTML,
+                              recorded ? exportClassOf<OutOfMemoryExport<true>>()
+                                       : exportClassOf<OutOfMemoryExport<false>>());
+        auto session = sessionWithArticles(classes);
+        writeFile(file("out.htm"), "the previous export");
+        const ExportOutcome outcome = session->exportTo(TExportFormat::efHTML, file("out.htm"));
+        EXPECT_EQ(outcome.status, ExportStatus::Failed);
+        EXPECT_EQ(outcome.message, "Out of memory") << "recorded: " << recorded;
+        EXPECT_EQ(readFile(file("out.htm")), "the previous export");
+        EXPECT_EQ(names(), (std::vector<std::string>{"list.txt", "out.htm"}));
+    }
+}
+
 // Regression: exporting over a price list read in the same session replaced
 // the list by the export.
 TEST_F(Session, AnImportedPriceListIsNeverTheTarget) {
@@ -290,7 +329,7 @@ TEST_F(Session, AnImportedPriceListIsNeverTheTarget) {
         EXPECT_EQ(outcome.status, ExportStatus::Failed) << target;
         EXPECT_TRUE(outcome.targetError);
         EXPECT_EQ(outcome.message,
-                  "cannot write " + target + ": it is the price list " + file("list.txt"));
+                  "Cannot create file " + target + ": it is the price list " + file("list.txt"));
     }
     EXPECT_EQ(readFile(file("list.txt")), before);
     EXPECT_EQ(names(), (std::vector<std::string>{"hard.csv", "list.txt", "soft.csv"}));
@@ -304,7 +343,7 @@ TEST_F(Session, ATargetInAMissingFolderFailsBeforeAnyProgress) {
     EXPECT_EQ(outcome.status, ExportStatus::Failed);
     EXPECT_TRUE(outcome.targetError);
     EXPECT_EQ(outcome.message,
-              "cannot write " + file("nowhere/out.csv") + ": No such file or directory");
+              "Cannot create file " + file("nowhere/out.csv") + ": No such file or directory");
     EXPECT_EQ(progress.reports(), 0u);
 }
 

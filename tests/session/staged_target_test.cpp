@@ -1,11 +1,15 @@
-#include "cli_test_support.h"
 #include "session/staged_target.h"
 #include "session/staging_cleanup.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -13,7 +17,18 @@
 
 namespace {
 
-using namespace clitest;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+// The message of staging `target`, "(staged)" when it was accepted.
+std::string stagingMessage(const std::string& target) {
+    try {
+        StagedTarget staged(target);
+    } catch (const StagedTargetError& error) {
+        return error.what();
+    }
+    return "(staged)";
+}
 
 TEST(StagedTarget, StandInLiesBesideTheTargetAndKeepsItsExtension) {
     TempDir dir;
@@ -90,6 +105,34 @@ TEST(StagedTarget, ExistingTargetKeepsItsOwnerAndGroup) {
     EXPECT_EQ(readFile(dir.file("out.csv")), "new");
 }
 
+// Without root's right to give files away, a replaced file becomes the
+// exporting user's, and keeps its mode.
+TEST(StagedTarget, ExistingTargetOfAnotherUserKeepsItsModeForAnUnprivilegedExport) {
+    TempDir dir;
+    openToEveryone(dir.path());
+    writeFile(dir.file("out.csv"), "old");
+    ::chmod(dir.file("out.csv").c_str(), 0666);
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("out.csv").c_str(), &before), 0);
+    const auto answer = runUnprivileged([&] {
+        try {
+            StagedTarget target(dir.file("out.csv"));
+            writeFile(target.writeName(), "new");
+            target.commit();
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::to_string(::geteuid());
+    });
+    if (!answer)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("out.csv").c_str(), &after), 0);
+    EXPECT_EQ(*answer, std::to_string(after.st_uid)) << "the file is the exporting user's";
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(readFile(dir.file("out.csv")), "new");
+}
+
 TEST(StagedTarget, SymbolicLinkStaysAndItsFileIsReplaced) {
     TempDir dir;
     fs::create_directory(dir.path() / "real");
@@ -101,6 +144,73 @@ TEST(StagedTarget, SymbolicLinkStaysAndItsFileIsReplaced) {
     target.commit();
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link.csv"));
     EXPECT_EQ(readFile(dir.file("real/data.csv")), "new");
+}
+
+// Regression: a link whose file did not exist was replaced by a regular
+// file (as root, "--export /dev/stdout" with standard output closed replaced
+// the system's /dev/stdout link). A link is written through: the file it
+// names is created, the link stays.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links; // link -> what it names
+    const char* target;                                     // the link exported to
+    const char* written;                                    // the file that gets the bytes
+};
+
+class StagedTargetLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(StagedTargetLink, FileItNamesIsCreatedAndTheLinkStays) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    for (const auto& [link, names] : GetParam().links)
+        fs::create_symlink(names, dir.path() / link);
+    StagedTarget target(dir.file(GetParam().target));
+    writeFile(target.writeName(), "new");
+    target.commit();
+    for (const auto& link : GetParam().links)
+        EXPECT_TRUE(fs::is_symlink(dir.path() / link.first)) << link.first;
+    EXPECT_EQ(readFile(dir.file(GetParam().written)), "new");
+    for (const fs::path& folder : {dir.path(), dir.path() / "real"})
+        for (const std::string& name : namesIn(folder))
+            EXPECT_FALSE(name.starts_with(".trelm-viewer-")) << "left behind: " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, StagedTargetLink,
+    testing::Values(
+        LinkCase{"Dangling", {{"out.csv", "real/data.csv"}}, "out.csv", "real/data.csv"},
+        LinkCase{"DanglingChain",
+                 {{"out.csv", "hop.csv"}, {"hop.csv", "real/data.csv"}},
+                 "out.csv",
+                 "real/data.csv"},
+        LinkCase{"RelativeInAFolder",
+                 {{"real/link.csv", "data.csv"}},
+                 "real/link.csv",
+                 "real/data.csv"}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// A link whose file cannot be made (/proc/self/fd/N of a closed descriptor,
+// which /dev/stdout is with standard output closed) is refused, naming where
+// the link points and why, and stays a link.
+TEST(StagedTarget, LinkWhoseFileCannotBeCreatedIsRefusedWithTheReason) {
+    TempDir dir;
+    const int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(closed, 0);
+    ::close(closed);
+    const std::string names = "/proc/self/fd/" + std::to_string(closed);
+    fs::create_symlink(names, dir.path() / "out");
+    fs::create_symlink("loop-b", dir.path() / "loop-a");
+    fs::create_symlink("loop-a", dir.path() / "loop-b");
+    const std::string message = stagingMessage(dir.file("out"));
+    EXPECT_TRUE(message.starts_with("Cannot create file " + dir.file("out") + " (a link to " +
+                                    names + "): "))
+        << message;
+    EXPECT_NE(message.find_first_not_of(' ', message.rfind(": ") + 1), std::string::npos);
+    EXPECT_EQ(stagingMessage(dir.file("loop-a")),
+              "Cannot create file " + dir.file("loop-a") + ": " + std::strerror(ELOOP));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "out"));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "out"), names);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"loop-a", "loop-b", "out"}));
 }
 
 TEST(StagedTarget, FifoIsWrittenDirectlyByAStreamingFormat) {
@@ -121,18 +231,21 @@ TEST(StagedTarget, DirectoryIsRefused) {
         FAIL() << "accepted a directory";
     } catch (const StagedTargetError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + dir.file("out.csv") + ": Is a directory");
+                  "Cannot create file " + dir.file("out.csv") + ": Is a directory");
     }
 }
 
 TEST(StagedTarget, WriteProtectedFileIsRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     TempDir dir;
+    openToEveryone(dir.path());
     writeFile(dir.file("out.csv"), "old");
     ::chmod(dir.file("out.csv").c_str(), 0444);
-    EXPECT_THROW(StagedTarget target(dir.file("out.csv")), StagedTargetError);
+    const auto message = runUnprivileged([&] { return stagingMessage(dir.file("out.csv")); });
+    if (!message)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*message, "Cannot create file " + dir.file("out.csv") + ": Permission denied");
     EXPECT_EQ(readFile(dir.file("out.csv")), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.csv"});
 }
 
 TEST(StagedTarget, NameInUseIsPassedOver) {
@@ -155,12 +268,14 @@ TEST(StagedTarget, CommitOfAMissingStandInRaisesAndKeepsTheTarget) {
     TempDir dir;
     writeFile(dir.file("out.csv"), "old");
     StagedTarget target(dir.file("out.csv"));
+    writeFile(target.writeName(), "new");
+    ASSERT_EQ(::unlink(target.writeName().c_str()), 0);
     try {
         target.commit();
         FAIL() << "committed nothing";
     } catch (const StagedTargetError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + dir.file("out.csv") + ": No such file or directory");
+                  "Cannot write file " + dir.file("out.csv") + ": No such file or directory");
     }
     EXPECT_EQ(readFile(dir.file("out.csv")), "old");
 }
@@ -196,7 +311,8 @@ TEST_P(StagedTargetFolder, IsRefusedWithTheReason) {
         StagedTarget staged(target);
         FAIL() << "staged " << target;
     } catch (const StagedTargetError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write " + target + ": " + GetParam().reason);
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file " + target + ": " + GetParam().reason);
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"plain"});
 }
@@ -209,13 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
 
 TEST(StagedTarget, ReadOnlyFolderIsRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
     TempDir dir;
+    openToEveryone(dir.path());
     fs::create_directory(dir.path() / "locked");
     ::chmod(dir.file("locked").c_str(), 0555);
-    EXPECT_THROW(StagedTarget target(dir.file("locked/out.csv")), StagedTargetError);
-    ::chmod(dir.file("locked").c_str(), 0755);
+    const auto message =
+        runUnprivileged([&] { return stagingMessage(dir.file("locked/out.csv")); });
+    if (!message)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*message, "Cannot create file " + dir.file("locked/out.csv") + ": Permission denied");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "locked"));
 }
 
 // Regression: the Word and Excel exports replaced a character device given
@@ -234,7 +353,7 @@ TEST(StagedTarget, DeviceIsWrittenInPlaceByAStreamAndRefusedForAWholeFile) {
         FAIL() << "staged a device for a whole file";
     } catch (const StagedTargetError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot write " + dir.file("null") +
+                  "Cannot create file " + dir.file("null") +
                       ": not a regular file, and this format can only be saved as one");
     }
     struct stat info {};
@@ -255,20 +374,48 @@ TEST(StagedTarget, FifoAndLinkToAFifoAreRefusedForAWholeFile) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link.xlsx"));
 }
 
-// Regression: a .docx export that failed left its stand-in and the
-// document writer's temporary file beside it.
-TEST(StagedTarget, DiscardRemovesTheWritersTemporariesBesideTheStandIn) {
+// An exporter that reported success without writing its file (a document
+// server that saved nothing) must not replace the user's file by an empty one.
+TEST(StagedTarget, StandInLeftEmptyIsNotCommitted) {
     TempDir dir;
-    writeFile(dir.file("out.docx"), "old");
-    writeFile(dir.file("unrelated.txt"), "stays");
-    {
-        StagedTarget target(dir.file("out.docx"));
-        const std::string name = fs::path(target.writeName()).filename().string();
-        writeFile(target.writeName(), "half");
-        writeFile(dir.file("." + name + ".Ab12Cd"), "temporary");
+    writeFile(dir.file("out.doc"), "old");
+    StagedTarget target(dir.file("out.doc"), StagedTarget::Output::WholeFile);
+    EXPECT_THROW(target.commit(), StagedTargetError);
+    EXPECT_EQ(readFile(dir.file("out.doc")), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.doc"});
+}
+
+// Regression: a rename that failed at the very end (a folder put in the
+// target's place meanwhile) was taken for success.
+TEST(StagedTarget, FailedFinalRenameRaisesAndRemovesTheStandIn) {
+    TempDir dir;
+    StagedTarget target(dir.file("out.csv"));
+    writeFile(target.writeName(), "new");
+    fs::create_directory(dir.path() / "out.csv");
+    writeFile(dir.file("out.csv/inside"), "keeps the folder from being replaced");
+    try {
+        target.commit();
+        FAIL() << "a failed rename was taken for success";
+    } catch (const StagedTargetError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write file " + dir.file("out.csv") + ": " + std::strerror(EISDIR));
     }
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.docx", "unrelated.txt"}));
-    EXPECT_EQ(readFile(dir.file("out.docx")), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.csv"});
+    EXPECT_TRUE(fs::is_directory(dir.path() / "out.csv"));
+}
+
+// The stand-in exists, empty and locked, from the staging on: the writers
+// write that very file, and nothing but the stand-in is renamed.
+TEST(StagedTarget, StandInIsMadeAtOnceAndHeldByALock) {
+    TempDir dir;
+    StagedTarget target(dir.file("out.docx"));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.writeName().c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+    const int probe = ::open(target.writeName().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the stand-in is not locked";
+    ::close(probe);
 }
 
 // A pid that names no process: a child that has exited and been reaped.
@@ -287,10 +434,15 @@ TEST(StagedTarget, StandInsOfGoneProcessesAreRemovedByTheNextStaging) {
     TempDir dir;
     const std::string gone = stagedNamePrefix(goneProcessId());
     const std::string alive = stagedNamePrefix(::getppid());
-    const std::vector<std::string> stale = {gone + "0.rtf", "." + gone + "1.docx.x1Y2z3"};
-    const std::vector<std::string> kept = {alive + "0.csv", "." + alive + "0.csv.q9W8e7",
-                                           ".trelm-viewer-x-0.csv", ".trelm-viewer--0.csv",
-                                           "notes.txt"};
+    const std::vector<std::string> stale = {gone + "0.rtf", gone + "12.docx", gone + "3"};
+    const std::vector<std::string> kept = {
+        alive + "0.csv",
+        // another machine's export on a shared folder: its process is not ours to ask
+        stagedNamePrefix(::getpid() + 1000000, "other-host") + "0.csv",
+        stagedNamePrefix(goneProcessId(), stagingHostName() + "-2") + "0.csv",
+        // names that only look like stand-ins
+        ".trelm-viewer-x-0.csv", ".trelm-viewer--0.csv", gone + "x.csv", gone + "1-2.csv",
+        "notes.txt"};
     for (const std::string& name : stale)
         writeFile(dir.file(name), "left behind");
     for (const std::string& name : kept)
@@ -304,6 +456,49 @@ TEST(StagedTarget, StandInsOfGoneProcessesAreRemovedByTheNextStaging) {
     expected.push_back("out.csv");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// Regression: an export started in another PID namespace (a container) saw
+// no process of the pid in a running export's stand-in and deleted it; the
+// running export then failed with "No such file or directory". The lock
+// the live export holds keeps its stand-in.
+TEST(StagedTarget, LockedStandInStaysEvenWhenItsPidNamesNoProcess) {
+    TempDir dir;
+    const std::string held = dir.file(stagedNamePrefix(goneProcessId()) + "0.csv");
+    writeFile(held, "being written");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    { StagedTarget target(dir.file("out.csv")); }
+    EXPECT_EQ(readFile(held), "being written");
+    ::close(holder);
+    { StagedTarget target(dir.file("out.csv")); }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{}) << "released, it is stale";
+}
+
+// A process this one may not signal (another user's: kill answers EPERM)
+// runs; only "no such process" means gone.
+TEST(StagingCleanup, ProcessThatMayNotBeSignalledRuns) {
+    TempDir dir;
+    openToEveryone(dir.path());
+    // This process when it is root's (the check runs as nobody), else
+    // process 1, which runs as root.
+    const pid_t rootsProcess = ::geteuid() == 0 ? ::getpid() : 1;
+    const std::string name = stagedNamePrefix(rootsProcess) + "0.csv";
+    writeFile(dir.file(name), "an export of another user");
+    ::chmod(dir.file(name).c_str(), 0666);
+    const auto answer = runUnprivileged([&] {
+        if (::geteuid() == 0)
+            return std::string("still root");
+        std::string text = processMayRun(rootsProcess) ? "runs" : "gone";
+        removeStaleStagedFiles(dir.path().string());
+        return text;
+    });
+    if (!answer)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*answer, "runs");
+    EXPECT_EQ(readFile(dir.file(name)), "an export of another user");
+    EXPECT_FALSE(processMayRun(goneProcessId()));
 }
 
 } // namespace

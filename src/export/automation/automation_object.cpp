@@ -1,5 +1,6 @@
 #include "export/automation/automation_object.h"
 
+#include "base/file_error.h"
 #include "export/automation/ole_error.h"
 
 const char* invokeKindName(InvokeKind kind) {
@@ -84,7 +85,7 @@ OleVariant AutomationObject::dispatch(std::string_view name, InvokeKind kind,
     } catch (const EOleError&) {
         throw;
     } catch (const std::exception& error) {
-        throw EOleError(oleErrorMessage(OleCode::exception, error.what(), name),
+        throw EOleError(oleErrorMessage(OleCode::exception, exceptionText(error), name),
                         OleCode::exception);
     }
 }

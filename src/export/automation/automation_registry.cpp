@@ -1,5 +1,6 @@
 #include "export/automation/automation_registry.h"
 
+#include "base/file_error.h"
 #include "export/automation/ole_error.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ OleVariant AutomationRegistry::createOleObject(std::string_view progId) const {
     } catch (const EOleError&) {
         throw;
     } catch (const std::exception& error) {
-        throw EOleError(oleErrorMessage(OleCode::serverExecFailure, error.what()),
+        throw EOleError(oleErrorMessage(OleCode::serverExecFailure, exceptionText(error)),
                         OleCode::serverExecFailure);
     }
     if (!object)

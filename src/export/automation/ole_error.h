@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_error.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -45,10 +47,10 @@ inline constexpr std::uint32_t rpcServerUnavailable = 0x800706BA; // RPC_S_SERVE
 } // namespace OleCode
 
 // The error every operation of the automation layer raises.
-class EOleError : public std::runtime_error {
+class EOleError : public FileError {
 public:
     explicit EOleError(const std::string& message, std::uint32_t code = 0)
-        : std::runtime_error(message)
+        : FileError(message)
         , m_code(code) {}
 
     // The failure code; 0 when the layer refused the call itself

@@ -1,7 +1,7 @@
 #include "export/office/builtin_servers.h"
 
-#include "export/office/excel_server.h"
-#include "export/office/word_server.h"
+#include "export/office/spreadsheet/excel_server.h"
+#include "export/office/word_processing/word_server.h"
 
 void registerBuiltInServers(AutomationRegistry& registry) {
     registerWordServer(registry);

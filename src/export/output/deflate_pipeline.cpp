@@ -251,7 +251,8 @@ void DeflatedSpool::spill() {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw EOutputError(std::string("Cannot write a temporary file: ") +
+            throw EOutputError("Cannot write a temporary file in " +
+                               (m_directory.empty() ? temporaryDirectory() : m_directory) + ": " +
                                std::strerror(written < 0 ? errno : ENOSPC));
         data += written;
         left -= static_cast<std::size_t>(written);

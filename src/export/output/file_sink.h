@@ -3,35 +3,48 @@
 #include "base/safe_file_writer.h"
 #include "export/output/output_sink.h"
 
+#include <memory>
 #include <string>
 
-// An OutputSink on a file written safely (SafeFileWriter): the target changes
-// only when commit() renames the complete temporary file over it; destroying
-// the sink without a commit, or a failed write, leaves an existing target as
-// it was.
+// An OutputSink on a file. Placement::InPlace writes the file it is given:
+// a regular file is created or truncated, a device or a pipe is opened and
+// written as it is; the caller keeps the old file until the export is
+// complete (the session stages every export's target, staged_target.h).
+// Placement::Staged writes a regular file through SafeFileWriter instead: a
+// temporary file beside it that commit() renames over it, so that a sink
+// destroyed without commit() leaves an existing file as it was.
 //
-// An existing target without write permission is refused, and one that is
-// not a regular file (a device, a pipe) is written directly.
+// A FIFO without a reader fails at once instead of waiting for one.
 //
 // Errors (EOutputError, %s the file name as given, %r the system's reason,
 // strerror's text of the errno, e.g. "No space left on device"):
-//   the target exists and is a directory or not writable   "Cannot open file %s: %r"
-//   the temporary file cannot be created                    "Cannot create file %s: %r"
-//   a write, the close or the rename fails (disk full, ...) "Cannot create file %s: %r"
+//   the file exists but cannot be opened (a directory, no permission)
+//                                                     "Cannot open file %s: %r"
+//   the file cannot be created (no folder, ...)       "Cannot create file %s: %r"
+//   a write or the close fails (disk full, ...)       "Cannot write file %s: %r"
 //
-// Not thread-safe; one sink per target at a time.
+// Not thread-safe; one sink per file at a time.
 class FileSink : public OutputSink {
 public:
-    // Opens the temporary file. Throws EOutputError as listed above.
-    explicit FileSink(std::string fileName);
+    enum class Placement { InPlace, Staged };
+
+    // Opens the file. Throws EOutputError as listed above.
+    explicit FileSink(std::string fileName, Placement placement = Placement::InPlace);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
 
     void write(const char* data, std::size_t size) override;
-    // Renames the temporary file over the target.
+    // Closes the file; a close that fails raises.
     // REQUIRES: no earlier commit() and no failed write.
     void commit();
 
-    const std::string& fileName() const { return m_file.target(); }
+    const std::string& fileName() const { return m_fileName; }
 
 private:
-    SafeFileWriter m_file;
+    [[noreturn]] void fail(int errorNumber);
+
+    std::string m_fileName;
+    int m_fd = -1;
+    std::unique_ptr<SafeFileWriter> m_staged; // Placement::Staged
 };

@@ -50,7 +50,7 @@ std::uint16_t nameFlags(std::string_view name) {
 } // namespace
 
 EZipWriteError::EZipWriteError(const std::string& fileName, int errorNumber)
-    : EOutputError("Cannot create file " + fileName + ": " + std::strerror(errorNumber))
+    : EOutputError(writeMessage(fileName, errorNumber), fileName, reasonOf(errorNumber))
     , m_errorNumber(errorNumber) {}
 
 // The archive as the sink of a streamed entry's pipeline.

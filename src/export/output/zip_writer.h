@@ -11,7 +11,7 @@
 #include <vector>
 
 // A write of a ZIP archive that failed; errorNumber() is the errno of the
-// system's reason (the message is "Cannot create file %s: %r" like the
+// system's reason (the message is "Cannot write file %s: %r" like the
 // other output errors').
 class EZipWriteError : public EOutputError {
 public:

@@ -70,7 +70,8 @@ void TSimpleXML::saveToStream(std::ostream& stream) {
 
 void TSimpleXML::saveToFile(const std::string& fileName) {
     raiseAsSimpleXMLError([&] {
-        FileSink file(fileName);
+        // A document saved on its own keeps the old file until it is whole.
+        FileSink file(fileName, FileSink::Placement::Staged);
         saveTo(file);
         file.commit();
     });

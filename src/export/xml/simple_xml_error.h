@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/file_error.h"
 #include "export/output/output_error.h"
 
 #include <stdexcept>
@@ -10,10 +11,10 @@
 // name as given, %r the system's reason), or a stream that refuses a write
 // ("Stream write error"). Like every
 // error of the system it carries its message text only.
-class ESimpleXMLError : public std::runtime_error {
+class ESimpleXMLError : public FileError {
 public:
     explicit ESimpleXMLError(const std::string& message)
-        : std::runtime_error(message) {}
+        : FileError(message) {}
 };
 
 // Runs action; an error of the output layer (EOutputError: a file or stream

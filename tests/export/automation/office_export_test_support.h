@@ -5,7 +5,7 @@
 // call log as lines.
 
 #include "export/automation/automation_registry.h"
-#include "export/automation/recording_server.h"
+#include "support/recording_server.h"
 #include "export_test_support.h"
 
 #include <ctime>

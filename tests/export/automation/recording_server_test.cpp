@@ -1,4 +1,4 @@
-#include "export/automation/recording_server.h"
+#include "support/recording_server.h"
 
 #include <gtest/gtest.h>
 

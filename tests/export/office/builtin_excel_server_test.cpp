@@ -1,6 +1,6 @@
 #include "export/automation/ole_error.h"
 #include "export/office/builtin_servers.h"
-#include "export/office/excel_server.h"
+#include "export/office/spreadsheet/excel_server.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "export/automation/ole_error.h"
 #include "export/office/builtin_servers.h"
-#include "export/office/word_server.h"
+#include "export/office/word_processing/word_server.h"
 
 #include <cstdlib>
 #include <filesystem>

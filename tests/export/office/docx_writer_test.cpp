@@ -1,7 +1,7 @@
-#include "export/office/docx_document_xml.h"
-#include "export/office/docx_writer.h"
-#include "export/office/word_document.h"
-#include "export/office/word_table_layout.h"
+#include "export/office/word_processing/docx_document_xml.h"
+#include "export/office/word_processing/docx_writer.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_table_layout.h"
 #include "word_price_list_fixture.h"
 #include "word_test_support.h"
 

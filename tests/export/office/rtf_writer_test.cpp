@@ -1,6 +1,6 @@
-#include "export/office/rtf_writer.h"
-#include "export/office/word_document.h"
-#include "export/office/word_table_layout.h"
+#include "export/office/word_processing/rtf_writer.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_table_layout.h"
 #include "word_test_support.h"
 
 #include <gtest/gtest.h>
@@ -326,8 +326,7 @@ TEST(RtfWriterTest, FailedStreamWriteIsAnError) {
         writeRtf(document, full, "target.doc");
         FAIL() << "no error";
     } catch (const WordDocumentError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"target.doc\". ", 0), 0u)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file target.doc: ", 0), 0u) << e.what();
     }
     std::fclose(full);
 }

@@ -6,7 +6,7 @@
 // carry a number format with two decimals at least, every column is as wide
 // as its texts, and the title row is bold and frozen.
 
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
 

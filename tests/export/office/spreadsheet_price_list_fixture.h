@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 
 #include <string>
 #include <vector>

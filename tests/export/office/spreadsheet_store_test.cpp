@@ -1,6 +1,6 @@
-#include "export/office/spreadsheet_spool.h"
-#include "export/office/spreadsheet_store.h"
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_spool.h"
+#include "export/office/spreadsheet/spreadsheet_store.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 #include "spreadsheet_test_support.h"
 
 #include <cstdlib>

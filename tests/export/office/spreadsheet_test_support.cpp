@@ -1,6 +1,6 @@
 #include "spreadsheet_test_support.h"
 
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "export/office/spreadsheet_text.h"
+#include "export/office/spreadsheet/spreadsheet_text.h"
 
 #include <gtest/gtest.h>
 #include <limits>

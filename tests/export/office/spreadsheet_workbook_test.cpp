@@ -1,8 +1,9 @@
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 #include "spreadsheet_test_support.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -222,7 +223,9 @@ TEST(SpreadsheetSave, TargetThatIsADirectoryIsRefused) {
 }
 
 // A write that fails half-way (the file-size limit stands in for a full disk)
-// leaves the old file as it was and no temporary file behind.
+// is reported with the file's name and the system's reason, and leaves no
+// file beside it. The file is written in place: keeping the old one until
+// the export is complete is the session's staging (session/staged_target.h).
 class SpreadsheetFailedWrite : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -237,7 +240,7 @@ protected:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST_P(SpreadsheetFailedWrite, LeavesOldFileIntact) {
+TEST_P(SpreadsheetFailedWrite, IsReportedWithTheFileAndTheReason) {
     SpreadsheetTempDir dir;
     std::string name = std::string("book.") + GetParam();
     std::string path = dir.file(name);
@@ -247,9 +250,14 @@ TEST_P(SpreadsheetFailedWrite, LeavesOldFileIntact) {
     rlimit small = m_saved;
     small.rlim_cur = 32 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(workbook.saveAs(path), SpreadsheetError);
+    std::string message;
+    try {
+        workbook.saveAs(path);
+    } catch (const SpreadsheetError& error) {
+        message = error.what();
+    }
     ::setrlimit(RLIMIT_FSIZE, &m_saved);
-    EXPECT_TRUE(readFileBytes(path) == "the old workbook");
+    EXPECT_EQ(message, "Cannot write file " + path + ": " + std::strerror(EFBIG));
     expectOnlyFile(dir.path(), name);
     // The same workbook saves once the limit is gone.
     workbook.saveAs(path);
@@ -280,7 +288,7 @@ TEST_F(SpreadsheetFailedWrite, XlsxWithTruncatedTemporaryDataFails) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     EXPECT_THROW(workbook.saveAs(path), SpreadsheetError);
     ::setrlimit(RLIMIT_FSIZE, &m_saved);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    expectOnlyFile(dir.path(), "book.xlsx");
 }
 
 // ---- what .xls cannot hold ------------------------------------------------------

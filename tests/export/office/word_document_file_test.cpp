@@ -1,5 +1,5 @@
-#include "export/office/word_document.h"
-#include "export/office/word_document_file.h"
+#include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_document_file.h"
 #include "word_test_support.h"
 
 #include <csignal>
@@ -11,13 +11,6 @@
 
 namespace {
 
-mode_t modeOf(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
 TEST(WordSaveFileTest, MissingDirectoryIsReportedWithTheTargetName) {
     WordTestDir dir;
     const std::string target = dir.file("no/such/dir/out.doc");
@@ -26,7 +19,7 @@ TEST(WordSaveFileTest, MissingDirectoryIsReportedWithTheTargetName) {
         FAIL() << "no error";
     } catch (const WordDocumentError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + target + "\". No such file or directory");
+                  "Cannot create file " + target + ": No such file or directory");
     }
     EXPECT_EQ(dir.listing(), "");
 }
@@ -39,50 +32,33 @@ TEST(WordSaveFileTest, DirectoryAsTargetIsRefused) {
     EXPECT_EQ(dir.listing(), "sub");
 }
 
-TEST(WordSaveFileTest, WithoutCommitNothingIsLeftAndTheTargetIsUnchanged) {
+// The file given is written in place: no second staging beside it (the
+// session stages the export's target once).
+TEST(WordSaveFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
     WordTestDir dir;
     const std::string target = dir.file("out.doc");
-    writeWholeFile(target, "old");
-    {
-        WordSaveFile file(target);
-        std::fputs("new content", file.stream());
-        EXPECT_EQ(dir.listing().find("out.doc") != std::string::npos, true);
-        EXPECT_NE(dir.listing(), "out.doc") << "the temporary file sits beside the target";
-    }
-    EXPECT_EQ(dir.listing(), "out.doc");
-    EXPECT_EQ(readWholeFile(target), "old");
-}
-
-TEST(WordSaveFileTest, CommitReplacesTheTargetAndKeepsItsPermissions) {
-    WordTestDir dir;
-    const std::string target = dir.file("out.doc");
-    writeWholeFile(target, "old");
-    ::chmod(target.c_str(), 0640);
+    writeWholeFile(target, "an old and longer text");
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
     {
         WordSaveFile file(target);
         std::fputs("new", file.stream());
+        EXPECT_EQ(dir.listing(), "out.doc") << "a temporary file sits beside the target";
         file.commit();
     }
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(readWholeFile(target), "new");
-    EXPECT_EQ(modeOf(target), mode_t(0640));
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written";
     EXPECT_EQ(dir.listing(), "out.doc");
 }
 
-TEST(WordSaveFileTest, ReleasedFileIsCommittedByPath) {
-    WordTestDir dir;
-    const std::string target = dir.file("out.docx");
-    WordSaveFile file(target);
-    file.releaseFile();
-    writeWholeFile(file.tempPath(), "written by another library");
-    file.commit();
-    EXPECT_EQ(readWholeFile(target), "written by another library");
-}
-
 // Saving in a child process whose file-size limit stops the write half way:
-// the save must fail with an error and leave the old file and nothing else.
+// the save must fail with the file's name and the system's reason, and leave
+// no file beside it (keeping the old file is the staging's business).
 class WordSaveFailureTest : public testing::TestWithParam<const char*> {};
 
-TEST_P(WordSaveFailureTest, FailedWriteLeavesTheOldFile) {
+TEST_P(WordSaveFailureTest, FailedWriteIsReportedWithTheFileAndTheReason) {
     WordTestDir dir;
     const std::string target = dir.file(GetParam());
     writeWholeFile(target, "the old document");
@@ -105,9 +81,8 @@ TEST_P(WordSaveFailureTest, FailedWriteLeavesTheOldFile) {
         try {
             document.saveAs(target);
         } catch (const WordDocumentError& e) {
-            code = std::string(e.what()).rfind("Cannot write file \"" + target + "\". ", 0) == 0
-                       ? 0
-                       : 3;
+            code =
+                std::string(e.what()).rfind("Cannot write file " + target + ": ", 0) == 0 ? 0 : 3;
         } catch (...) {
             code = 2;
         }
@@ -117,7 +92,6 @@ TEST_P(WordSaveFailureTest, FailedWriteLeavesTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: wrong error type, 3: message";
-    EXPECT_EQ(readWholeFile(target), "the old document");
     EXPECT_EQ(dir.listing(), GetParam());
 
     // Without the limit the same document saves.

@@ -1,4 +1,4 @@
-#include "export/office/word_document_look.h"
+#include "export/office/word_processing/word_document_look.h"
 
 #include <gtest/gtest.h>
 

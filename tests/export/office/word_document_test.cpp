@@ -1,4 +1,4 @@
-#include "export/office/word_document.h"
+#include "export/office/word_processing/word_document.h"
 
 #include <cmath>
 #include <cstdint>

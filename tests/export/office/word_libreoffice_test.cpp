@@ -4,7 +4,7 @@
 // must show every number of a price list whole on one line. Skipped when
 // LibreOffice (or, for the PDF, poppler-utils) is not installed.
 
-#include "export/office/word_document.h"
+#include "export/office/word_processing/word_document.h"
 #include "word_price_list_fixture.h"
 #include "word_test_support.h"
 

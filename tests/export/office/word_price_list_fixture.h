@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/office/word_document.h"
+#include "export/office/word_processing/word_document.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "export/office/word_document_look.h"
-#include "export/office/word_glyph_widths.h"
-#include "export/office/word_table_layout.h"
+#include "export/office/word_processing/word_document_look.h"
+#include "export/office/word_processing/word_glyph_widths.h"
+#include "export/office/word_processing/word_table_layout.h"
 #include "word_price_list_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "export/office/spreadsheet_file.h"
-#include "export/office/xls_compound_file.h"
+#include "export/office/spreadsheet/spreadsheet_file.h"
+#include "export/office/spreadsheet/xls_compound_file.h"
 #include "spreadsheet_test_support.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
 

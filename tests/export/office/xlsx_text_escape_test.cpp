@@ -1,6 +1,6 @@
 #include "base/windows1252.h"
-#include "export/office/spreadsheet_workbook.h"
-#include "export/office/xlsx_text_escape.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/xlsx_text_escape.h"
 #include "spreadsheet_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "export/office/spreadsheet_workbook.h"
+#include "export/office/spreadsheet/spreadsheet_workbook.h"
 #include "spreadsheet_price_list_fixture.h"
 #include "spreadsheet_test_support.h"
 
@@ -298,7 +298,7 @@ TEST(XlsxSave, FailurePrintsNothingAndNamesTheReason) {
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(message.starts_with("Cannot write " + dir.file("out.xlsx") + ": ")) << message;
+    EXPECT_TRUE(message.starts_with("Cannot write file " + dir.file("out.xlsx") + ": ")) << message;
     EXPECT_TRUE(message.ends_with(": File too large")) << message;
     EXPECT_EQ(outer.text(), "");
 }

@@ -1,5 +1,6 @@
 #include "export/output/file_sink.h"
 #include "export/output/output_error.h"
+#include "support/unprivileged.h"
 #include "xml/xml_test_support.h"
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +45,7 @@ struct ReasonCase {
     const char* name;
     // Prepares the directory; returns the target to save to.
     std::function<std::string(const TempDir&)> prepare;
-    const char* stage; // "Cannot create file" or "Cannot open file"
+    const char* stage; // "Cannot create file", "Cannot open file" or "Cannot write file"
     int errorNumber;
 };
 
@@ -63,7 +65,7 @@ const ReasonCase kReasonCases[] = {
      },
      "Cannot open file", EISDIR},
     {"DeviceThatIsFull", [](const TempDir&) { return std::string("/dev/full"); },
-     "Cannot create file", ENOSPC},
+     "Cannot write file", ENOSPC},
 };
 
 class FileSinkReasonTest : public testing::TestWithParam<ReasonCase> {};
@@ -81,24 +83,26 @@ INSTANTIATE_TEST_SUITE_P(Failures, FileSinkReasonTest, testing::ValuesIn(kReason
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileSink, ReadOnlyTargetIsRefusedWithPermissionDenied) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file; the permission check cannot fail";
     TempDir dir;
+    testsupport::openToEveryone(dir.path());
     writeFile(dir.file("out.csv"), "old");
     fs::permissions(dir.file("out.csv"), fs::perms::owner_read);
-    EXPECT_EQ(saveMessage(dir.file("out.csv")),
-              "Cannot open file " + dir.file("out.csv") + ": " + std::strerror(EACCES));
+    const auto message =
+        testsupport::runUnprivileged([&] { return saveMessage(dir.file("out.csv")); });
+    if (!message)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*message, "Cannot open file " + dir.file("out.csv") + ": " + std::strerror(EACCES));
     EXPECT_EQ(readFile(dir.file("out.csv")), "old");
 }
 
 // A full disk: the file-size limit makes a write fail with EFBIG, also for
 // root. Run in a child so the limit and the ignored SIGXFSZ stay there; the
 // child's exit status says whether the message was the expected one.
-TEST(FileSink, WriteBeyondTheFileSizeLimitNamesTheReasonAndKeepsTheOldFile) {
+TEST(FileSink, WriteBeyondTheFileSizeLimitNamesTheFileAndTheReason) {
     TempDir dir;
     writeFile(dir.file("out.csv"), "old");
     const std::string expected =
-        "Cannot create file " + dir.file("out.csv") + ": " + std::strerror(EFBIG);
+        "Cannot write file " + dir.file("out.csv") + ": " + std::strerror(EFBIG);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -115,19 +119,45 @@ TEST(FileSink, WriteBeyondTheFileSizeLimitNamesTheReasonAndKeepsTheOldFile) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "expected: " << expected;
-    EXPECT_EQ(readFile(dir.file("out.csv")), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(FileSink, CommitReplacesTheTargetAndASecondCommitIsRefused) {
+// The file given is written in place (the session stages the export's
+// target once): no file beside it, the same inode afterwards.
+TEST(FileSink, WritesTheFileInPlaceAndASecondCommitIsRefused) {
     TempDir dir;
     writeFile(dir.file("out.csv"), "old and longer");
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("out.csv").c_str(), &before), 0);
     FileSink file(dir.file("out.csv"));
     file.write("x", 1);
-    EXPECT_EQ(readFile(dir.file("out.csv")), "old and longer") << "replaced before commit";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     file.commit();
     EXPECT_THROW(file.commit(), EOutputError);
     EXPECT_EQ(readFile(dir.file("out.csv")), "x");
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("out.csv").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written";
+}
+
+// Placement::Staged (a document saved on its own, an exporter run without
+// the session) keeps the old file until commit(), and a failed write leaves
+// it and nothing beside it.
+TEST(FileSink, StagedFileKeepsTheOldFileUntilCommit) {
+    TempDir dir;
+    writeFile(dir.file("out.csv"), "old and longer");
+    {
+        FileSink file(dir.file("out.csv"), FileSink::Placement::Staged);
+        file.write("x", 1);
+        EXPECT_EQ(readFile(dir.file("out.csv")), "old and longer") << "replaced before commit";
+    }
+    EXPECT_EQ(readFile(dir.file("out.csv")), "old and longer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    FileSink file(dir.file("out.csv"), FileSink::Placement::Staged);
+    file.write("x", 1);
+    file.commit();
+    EXPECT_EQ(readFile(dir.file("out.csv")), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 } // namespace

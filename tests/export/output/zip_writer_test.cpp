@@ -230,7 +230,7 @@ TEST_P(ZipWriterFailure, NamesTheSystemsReason) {
         errorNumber = error.errorNumber();
     }
     ::close(fd);
-    EXPECT_EQ(message, std::string("Cannot create file out.xlsx: ") + GetParam().reason);
+    EXPECT_EQ(message, std::string("Cannot write file out.xlsx: ") + GetParam().reason);
     EXPECT_NE(errorNumber, 0);
 }
 
@@ -257,7 +257,7 @@ TEST(ZipWriter, ClosedPipeIsReported) {
     }
     std::signal(SIGPIPE, previous);
     ::close(fds[1]);
-    EXPECT_EQ(message, "Cannot create file pipe.zip: Broken pipe");
+    EXPECT_EQ(message, "Cannot write file pipe.zip: Broken pipe");
 }
 
 // The pipeline alone: pieces compressed apart join into one stream.

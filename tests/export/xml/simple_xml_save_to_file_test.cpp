@@ -97,7 +97,7 @@ TEST(SimpleXMLSaveToFile, WriteThatTheDeviceRefusesIsReported) {
     TSimpleXML xml;
     fillDocument(xml);
     EXPECT_EQ(messageOf([&] { xml.saveToFile("/dev/full"); }),
-              "Cannot create file /dev/full: No space left on device");
+              "Cannot write file /dev/full: No space left on device");
 }
 
 TEST(SimpleXMLSaveToFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
