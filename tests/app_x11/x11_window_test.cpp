@@ -58,7 +58,10 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
         barPixels.push_back(countPixelsNear(X11Session::grabScreen(globalRect(*bar)), highlight));
         if (barPixels.size() == 1) {
             X11Session::grabScreen().save(QString::fromStdString(dir.path("progress.png")));
-        } else if (percent >= 30) {
+        } else if (percent >= 30 && barPixels.back() > barPixels.front()) {
+            // The window repaints a few times a second, not at every report:
+            // a fast export can pass many reports between two paints, so the
+            // click waits for a paint that shows the bar grown.
             cancelSent = true;
             const QPoint centre = cancel->mapToGlobal(cancel->rect().center());
             X11Session::xdotoolDetached({"mousemove", std::to_string(centre.x()),
