@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
-#include "session/export_type.h"
 #include "import/trelm_layout.h"
+#include "session/export_type.h"
 #include "table/csv_error.h"
 #include "table/sort_order.h"
 

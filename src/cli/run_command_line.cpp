@@ -2,10 +2,10 @@
 
 #include "cli/batch_export.h"
 #include "cli/command_line.h"
-#include "session/export_type.h"
 #include "cli/number_locale.h"
 #include "cli/terminal_progress.h"
 #include "db/format_settings.h"
+#include "session/export_type.h"
 
 #include <iostream>
 #include <unistd.h>

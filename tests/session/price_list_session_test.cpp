@@ -4,11 +4,11 @@
 
 #include "cli_test_support.h"
 #include "db/format_settings.h"
-#include "support/recording_server.h"
 #include "export/office/builtin_servers.h"
 #include "session/price_list_session.h"
 #include "session/program_exporters.h"
 #include "session/session_progress.h"
+#include "support/recording_server.h"
 #include "table/csv_data_set.h"
 
 #include <algorithm>

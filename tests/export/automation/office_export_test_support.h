@@ -5,8 +5,8 @@
 // call log as lines.
 
 #include "export/automation/automation_registry.h"
-#include "support/recording_server.h"
 #include "export_test_support.h"
+#include "support/recording_server.h"
 
 #include <ctime>
 #include <memory>
