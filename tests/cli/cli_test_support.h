@@ -4,6 +4,8 @@
 // lines with chosen values, and a runner for other programs (the built
 // trelm-viewer, the system's Python readers) that captures their output.
 
+#include "support/temp_dir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,19 +17,7 @@ namespace fs = std::filesystem;
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it by the destructor.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using TempDir = testsupport::TempDir;
 
 void writeFile(const std::string& path, const std::string& bytes);
 // The file's bytes; "" for a file that cannot be read.
