@@ -13,6 +13,7 @@
 #include "x11_window_fixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,14 +286,26 @@ TEST_F(X11WindowTest, ProgressWindowsAreTitledDialogsAboveTheMainWindow) {
         std::string name, type, transientFor, actions, motifHints, frame, stacking;
         unsigned long id = 0;
     };
+    bool waiting = false;
     const auto watch = [&](Seen& seen) {
         return QObject::connect(&dialog, &TProgressDialog::textChanged, [&] {
-            if (seen.id != 0 || !dialog.isShown())
+            if (seen.id != 0 || waiting || !dialog.isShown())
                 return;
             const unsigned long id = dialog.window()->winId();
             // Until the window manager has framed the window, it has not
-            // decided what the window may do.
-            if (X11Session::windowProperty(id, "_NET_FRAME_EXTENTS").find('=') == std::string::npos)
+            // decided what the window may do. The work waits here for the
+            // frame, so that a fast export cannot end before it: the events
+            // processed meanwhile send the map request to the X server.
+            waiting = true;
+            const auto framed = [&] {
+                return X11Session::windowProperty(id, "_NET_FRAME_EXTENTS").find('=') !=
+                       std::string::npos;
+            };
+            QDeadlineTimer guard(20000);
+            while (dialog.isShown() && !framed() && !guard.hasExpired())
+                QTest::qWait(20);
+            waiting = false;
+            if (!dialog.isShown() || !framed())
                 return;
             seen.id = id;
             seen.name = X11Session::windowProperty(id, "_NET_WM_NAME");
