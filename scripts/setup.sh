@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need,
-# plus any package named as an argument (optional extras such as LibreOffice).
+# Installs every Debian package the build, the program and the tests need
+# (the readers that read our files back among them: LibreOffice Writer and
+# Calc without a GUI, poppler-utils for pdftotext, unrtf), plus any package
+# named as an argument.
 # Skips apt-get entirely when everything is already installed.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales libexpat1-dev
   xvfb xauth openbox xdotool x11-utils xclip
+  libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils unrtf
   "$@"
 )
 

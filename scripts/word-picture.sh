@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Renders docs/word_export.png: page 1 of the Word export of a generated
 # price list (40 articles, the batch mode with the window's defaults, .docx
-# through the built-in server) as LibreOffice prints it. Installs LibreOffice
-# and poppler-utils like scripts/test-libreoffice.sh; builds what it needs
-# into build/ (or the folder given as $1).
+# through the built-in server) as LibreOffice prints it. scripts/setup.sh
+# installs LibreOffice and poppler-utils; builds what it needs into build/
+# (or the folder given as $1).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${1:-$ROOT/build}"
-"$ROOT/scripts/setup.sh" libreoffice-writer-nogui poppler-utils
+"$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" --parallel 2 --target trelm-generate-pricelist trelm-viewer
 

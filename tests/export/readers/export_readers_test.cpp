@@ -4,10 +4,12 @@
 // 0x01, the undefined byte 0x9D and a literal _x0041_. Python's csv module
 // reads every CSV record back as the grid's texts; expat (Python) and libxml2
 // (xmllint) parse the XML packet and read the texts (U+FFFD where XML cannot
-// carry a byte); openpyxl and LibreOffice read the .xlsx texts.
+// carry a byte); openpyxl and LibreOffice read the .xlsx texts; unrtf reads
+// the Word document's RTF (.doc).
 
 #include "base/windows1252.h"
 #include "export/automation/excel_export.h"
+#include "export/automation/word_export.h"
 #include "export/csv_export.h"
 #include "export/office/builtin_servers.h"
 #include "export/xml/xml_export.h"
@@ -240,6 +242,25 @@ TEST_F(XlsxWorkbook, LibreOfficeReadsTheTexts) {
     ASSERT_TRUE(std::filesystem::exists(file("prices.csv")))
         << "LibreOffice Calc converted nothing (package libreoffice-calc-nogui)";
     const CommandResult result = read("office-csv", file("prices.csv"));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, okLine());
+}
+
+// An RTF reader of its own (unrtf, not a word processor) finds every cell of
+// the .doc in its place: the table's rows, then the date line.
+TEST_F(ExportReaders, UnrtfReadsEveryCellOfTheDoc) {
+    if (!executableExists("/usr/bin/unrtf"))
+        GTEST_SKIP() << "unrtf is not installed";
+    AutomationRegistry documentServers = builtInServerRegistry();
+    TDBGridWordExport exporter(&owner(), documentServers);
+    exporter.setGrid(&grid());
+    exporter.setFileName(file("prices.doc"));
+    ASSERT_TRUE(exporter.run()) << exporter.lastExceptionMessage();
+    // Its messages go to the result, the HTML to a file.
+    const CommandResult html = runCommand("{ /usr/bin/unrtf --html '" + file("prices.doc") +
+                                          "' > '" + file("prices.html") + "'; }");
+    ASSERT_EQ(html.exitCode, 0) << html.output;
+    const CommandResult result = read("rtf-html", file("prices.html"));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, okLine());
 }

@@ -15,9 +15,18 @@ cell, separated by blanks. KIND:
           workbook to; text cells compare as Windows-1252 decoded, number
           cells are skipped. Calc keeps the line break CR LF as LF alone, so
           CR LF compares as LF.
+  rtf-html  FILE is the HTML that unrtf made of a Word document (.doc, RTF);
+          the table's records are its rows, a cell's text the text before
+          its </td> (unrtf writes a cell's first special characters before
+          the <td>). Runs of white space (a line break <br>, a tab as
+          no-break spaces) compare as one blank; control bytes, which the
+          document cannot carry, are left out; number cells are skipped.
+          The paragraph after the table (the date line) is a last row.
 Prints "ok RECORDS" or the first differences; exit status 1 on a difference.
 """
 import csv
+import html.parser
+import re
 import sys
 import xml.parsers.expat
 
@@ -110,6 +119,60 @@ def read_office_csv(expected, path):
     report(differences, len(got))
 
 
+class UnrtfTable(html.parser.HTMLParser):
+    """The rows of unrtf's HTML: each a list of the texts ended by </td>."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows = []
+        self.row = []
+        self.text = ""
+
+    def handle_starttag(self, tag, attributes):
+        if tag == "br":
+            self.text += "\n"
+        elif tag == "tr":
+            self.row, self.text = [], ""
+
+    def handle_endtag(self, tag):
+        if tag == "td":
+            self.row.append(self.text)
+            self.text = ""
+        elif tag == "tr":
+            self.rows.append(self.row)
+
+    def handle_data(self, data):
+        # unrtf breaks its own lines; a break in the text is a <br>.
+        self.text += data.replace("\n", "")
+
+
+def blanks_as_one(text):
+    return re.sub(r"[\s\u00a0]+", " ", text)
+
+
+def read_rtf_html(expected, path):
+    table = UnrtfTable()
+    with open(path, encoding="utf-8") as f:
+        table.feed(f.read())
+    table.close()
+    got = table.rows
+    differences = []
+    if len(got) != len(expected) + 1:
+        differences.append("%d rows for %d and the date line" % (len(got), len(expected)))
+    for i, (g, e) in enumerate(zip(got, expected)):
+        if len(g) != len(e):
+            differences.append("record %d: %d cells for %d" % (i, len(g), len(e)))
+        for j, (have, cell) in enumerate(zip(g, e)):
+            kept = bytes(b for b in cell if b >= 0x20 and b != 0x7F or b in (9, 10, 13))
+            want = blanks_as_one(decode1252(kept))
+            have = blanks_as_one(have)
+            if have != want and not (is_number(want) and is_number(have)):
+                differences.append("record %d cell %d: %r != %r" % (i, j, have, want))
+    if len(got) == len(expected) + 1 and not "".join(got[-1]).startswith("Date "):
+        differences.append("no date line after the table: %r" % got[-1])
+    report(differences, len(got) - 1)
+
+
 def main():
     kind, expected_path, path = sys.argv[1], sys.argv[2], sys.argv[3]
     expected = expected_records(expected_path)
@@ -117,6 +180,8 @@ def main():
         read_csv(expected, path, chr(int(sys.argv[4], 16)))
     elif kind == "xml":
         read_xml(expected, path)
+    elif kind == "rtf-html":
+        read_rtf_html(expected, path)
     else:
         read_office_csv(expected, path)
 
