@@ -1,4 +1,7 @@
 #include "base/safe_file_writer.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,45 +48,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "trelm-base-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary directory");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-    // The names in the directory, sorted: shows leftover temporary files.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path m_path;
-};
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::namesIn;
+using testsupport::readFile;
+using testsupport::runUnprivileged;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 mode_t modeOf(const std::string& path) {
     struct stat info {};
@@ -104,7 +73,7 @@ TEST(SafeFileWriter, CommitReplacesTheTargetAndLeavesNoTemporaryFile) {
         << "the temporary file sits beside the target";
     file.commit();
     EXPECT_EQ(readFile(dir.file("out.txt")), "new");
-    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+    EXPECT_EQ(namesIn(dir.path()), Names{"out.txt"});
 }
 
 TEST(SafeFileWriter, DestroyedWithoutCommitLeavesTheOldFile) {
@@ -117,7 +86,7 @@ TEST(SafeFileWriter, DestroyedWithoutCommitLeavesTheOldFile) {
         file.write("<partial");
     }
     EXPECT_EQ(readFile(dir.file("out.txt")), "old content");
-    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+    EXPECT_EQ(namesIn(dir.path()), Names{"out.txt"});
 }
 
 // Regression: a final rename that failed (a folder put in the target's place
@@ -136,7 +105,7 @@ TEST(SafeFileWriter, FailedFinalRenameRaisesReplaceAndRemovesTheTemporaryFile) {
         EXPECT_EQ(error.errorNumber(), EISDIR);
         EXPECT_EQ(error.file(), dir.file("out.txt"));
     }
-    EXPECT_EQ(dir.entries(), Names{"out.txt"});
+    EXPECT_EQ(namesIn(dir.path()), Names{"out.txt"});
     EXPECT_TRUE(fs::is_directory(dir.file("out.txt")));
 }
 
@@ -178,7 +147,7 @@ TEST(SafeFileWriter, ReleasedFileIsCommittedByPathWithTheTargetsMode) {
     file.commit();
     EXPECT_EQ(readFile(dir.file("out.zip")), "written by another library");
     EXPECT_EQ(modeOf(dir.file("out.zip")), mode_t(0640));
-    EXPECT_EQ(dir.entries(), Names{"out.zip"});
+    EXPECT_EQ(namesIn(dir.path()), Names{"out.zip"});
 }
 
 // ---- permissions and links ---------------------------------------------------
@@ -336,33 +305,41 @@ TEST(SafeFileWriter, SymbolicLinkStaysAndItsTargetIsReplaced) {
     }
     EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(readFile(dir.file("real/list.txt")), "new");
-    EXPECT_EQ(dir.entries(), (Names{"link.txt", "real"}));
+    EXPECT_EQ(namesIn(dir.path()), (Names{"link.txt", "real"}));
     EXPECT_EQ(fs::directory_iterator(dir.file("real"))->path().filename(), "list.txt");
 }
 
+// Run as an unprivileged user: root may write any file.
 TEST(SafeFileWriter, ReadOnlyTargetIsReplacedUnlessRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file; the permission check cannot fail";
     TempDir dir;
-    writeFile(dir.file("out.txt"), "old");
-    ::chmod(dir.file("out.txt").c_str(), 0444);
+    testsupport::openToEveryone(dir.path());
+    const std::string target = dir.file("out.txt");
+    writeFile(target, "old");
+    ::chmod(target.c_str(), 0444);
 
-    SafeFileOptions refuse;
-    refuse.refuseReadOnlyTarget = true;
-    try {
-        SafeFileWriter file(dir.file("out.txt"), refuse);
-        FAIL() << "no error";
-    } catch (const SafeFileError& error) {
-        EXPECT_EQ(error.stage(), SafeFileError::Stage::Open);
-        EXPECT_EQ(error.target(), dir.file("out.txt"));
-    }
-    EXPECT_EQ(readFile(dir.file("out.txt")), "old");
-
-    SafeFileWriter file(dir.file("out.txt"));
-    file.write("new");
-    file.commit();
-    EXPECT_EQ(readFile(dir.file("out.txt")), "new");
-    EXPECT_EQ(modeOf(dir.file("out.txt")), mode_t(0444));
+    const auto seen = runUnprivileged([&] {
+        std::string text;
+        SafeFileOptions refuse;
+        refuse.refuseReadOnlyTarget = true;
+        try {
+            SafeFileWriter file(target, refuse);
+            text += "not refused; ";
+        } catch (const SafeFileError& error) {
+            text += std::string("refused at ") +
+                    (error.stage() == SafeFileError::Stage::Open ? "open" : "another stage") +
+                    (error.target() == target ? " naming the target; " : " naming another file; ");
+        }
+        text += "then " + readFile(target) + "; ";
+        SafeFileWriter file(target);
+        file.write("new");
+        file.commit();
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", unsigned(modeOf(target)));
+        return text + "replaced by " + readFile(target) + ", mode " + mode;
+    });
+    if (!seen)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*seen, "refused at open naming the target; then old; replaced by new, mode 444");
 }
 
 TEST(SafeFileWriter, MissingDirectoriesAreCreatedWhenAsked) {
@@ -373,7 +350,7 @@ TEST(SafeFileWriter, MissingDirectoriesAreCreatedWhenAsked) {
     file.write("x");
     file.commit();
     EXPECT_EQ(readFile(dir.file("a/b/out.txt")), "x");
-    EXPECT_EQ(dir.entries(), Names{"a"});
+    EXPECT_EQ(namesIn(dir.path()), Names{"a"});
 }
 
 TEST(SafeFileWriter, DeviceIsWrittenInPlaceAndItsRefusalReported) {
@@ -419,7 +396,7 @@ TEST_P(SafeFileWriterOpenError, IsReportedWithStageAndLeavesNothing) {
         EXPECT_EQ(error.target(), target);
         EXPECT_NE(std::string(error.what()).find(target), std::string::npos) << error.what();
     }
-    EXPECT_EQ(dir.entries(), (Names{"plain", "sub"}));
+    EXPECT_EQ(namesIn(dir.path()), (Names{"plain", "sub"}));
     EXPECT_TRUE(fs::is_empty(dir.file("sub")));
 }
 

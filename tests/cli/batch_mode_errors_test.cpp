@@ -3,6 +3,7 @@
 
 #include "batch_mode_fixture.h"
 #include "price_list_generator.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -85,13 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "option --sort needs --export"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
+// Run as an unprivileged user: root may read any file.
 TEST_F(BatchMode, UnreadablePriceListIsAccessDenied) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may read any file";
     writeFile(file("list.txt"), priceList(threeArticles()));
     ::chmod(file("list.txt").c_str(), 0);
-    expectOneErrorLine(run({"--export", "out.csv", "list.txt"}), kFailure,
-                       "cannot read price list list.txt: File access denied");
+    testsupport::openToEveryone(dir().path().string());
+    testsupport::openToEveryone(file("home"));
+    // The program's exit code, standard output and standard error, each
+    // ended by a NUL, as the unprivileged child saw them.
+    const auto seen = testsupport::runUnprivileged([&] {
+        const ProgramResult result = run({"--export", "out.csv", "list.txt"});
+        return std::to_string(result.exitCode) + '\0' + result.out + '\0' + result.err + '\0';
+    });
+    if (!seen)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    std::vector<std::string> parts;
+    for (std::size_t at = 0, end; (end = seen->find('\0', at)) != std::string::npos; at = end + 1)
+        parts.push_back(seen->substr(at, end - at));
+    ASSERT_EQ(parts.size(), 3u) << *seen;
+    ProgramResult result;
+    result.exitCode = std::stoi(parts[0]);
+    result.out = parts[1];
+    result.err = parts[2];
+    expectOneErrorLine(result, kFailure, "cannot read price list list.txt: File access denied");
     EXPECT_FALSE(fs::exists(file("out.csv")));
 }
 

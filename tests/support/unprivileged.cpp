@@ -1,5 +1,6 @@
 #include "support/unprivileged.h"
 
+#include <exception>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,7 +27,14 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& c
         ::close(pipeEnds[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(kCannotDrop);
-        const std::string text = check();
+        std::string text;
+        try {
+            text = check();
+        } catch (const std::exception& error) {
+            text = std::string("(the unprivileged check threw: ") + error.what() + ")";
+        } catch (...) {
+            text = "(the unprivileged check threw)";
+        }
         const bool written =
             ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::_exit(written ? 0 : 1);
@@ -38,8 +46,11 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& c
         text.append(chunk, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == kCannotDrop)
+    if (::waitpid(child, &status, 0) != child)
+        return "(the unprivileged check was lost)";
+    if (WIFSIGNALED(status))
+        return "(the unprivileged check ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (WEXITSTATUS(status) == kCannotDrop)
         return std::nullopt;
     if (WEXITSTATUS(status) != 0)
         return "(the unprivileged check ended with status " + std::to_string(WEXITSTATUS(status)) +

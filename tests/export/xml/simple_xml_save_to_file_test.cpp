@@ -1,5 +1,6 @@
 #include "export/xml/simple_xml.h"
 #include "export/xml/simple_xml_error.h"
+#include "support/unprivileged.h"
 #include "xml_test_support.h"
 
 #include <algorithm>
@@ -77,16 +78,19 @@ TEST(SimpleXMLSaveToFile, DirectoryInTheWayRaisesCannotOpen) {
               "Cannot open file " + dir.file("out.xml") + ": Is a directory");
 }
 
+// Run as an unprivileged user: root may write any file.
 TEST(SimpleXMLSaveToFile, ReadOnlyFileRaisesCannotOpenAndStaysAsItWas) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file; the permission check cannot fail";
     TempDir dir;
+    testsupport::openToEveryone(dir.path().string());
     writeFile(dir.file("out.xml"), "old");
     fs::permissions(dir.file("out.xml"), fs::perms::owner_read);
     TSimpleXML xml;
     fillDocument(xml);
-    EXPECT_EQ(messageOf([&] { xml.saveToFile(dir.file("out.xml")); }),
-              "Cannot open file " + dir.file("out.xml") + ": Permission denied");
+    const auto message = testsupport::runUnprivileged(
+        [&] { return messageOf([&] { xml.saveToFile(dir.file("out.xml")); }); });
+    if (!message)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*message, "Cannot open file " + dir.file("out.xml") + ": Permission denied");
     EXPECT_EQ(readFile(dir.file("out.xml")), "old");
 }
 
