@@ -1,5 +1,6 @@
 #include "session/staged_target.h"
 #include "session/staging_cleanup.h"
+#include "session/target_is_input.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -500,5 +501,35 @@ TEST(StagingCleanup, ProcessThatMayNotBeSignalledRuns) {
     EXPECT_EQ(readFile(dir.file(name)), "an export of another user");
     EXPECT_FALSE(processMayRun(goneProcessId()));
 }
+
+// Two names are one file only when both the device and the inode agree:
+// inode numbers repeat on every device, and one device holds many inodes.
+struct IdentityCase {
+    const char* name;
+    FileIdentity a, b;
+    bool same;
+};
+
+class SameFile : public testing::TestWithParam<IdentityCase> {};
+
+TEST_P(SameFile, NeedsTheDeviceAndTheInode) {
+    const IdentityCase& c = GetParam();
+    EXPECT_EQ(sameFile(c.a, c.b), c.same);
+    EXPECT_EQ(sameFile(c.b, c.a), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identities, SameFile,
+    testing::Values(
+        IdentityCase{"SameDeviceSameInode", {makedev(8, 1), 1234}, {makedev(8, 1), 1234}, true},
+        IdentityCase{"SameInodeOtherDevice", {makedev(8, 1), 1234}, {makedev(8, 2), 1234}, false},
+        IdentityCase{"SameDeviceOtherInode", {makedev(8, 1), 1234}, {makedev(8, 1), 1235}, false},
+        IdentityCase{"BothDiffer", {makedev(8, 1), 1234}, {makedev(0, 42), 99}, false},
+        IdentityCase{"InodeOfTheOthersDevice", {makedev(0, 7), 7}, {makedev(0, 8), 7}, false},
+        IdentityCase{"LargeNumbers",
+                     {makedev(259, 65536), ino_t(0xFFFFFFFF0ull)},
+                     {makedev(259, 65536), ino_t(0xFFFFFFFF0ull)},
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "table/row_matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -250,6 +251,48 @@ TEST_F(RowMatcherTest, AgreesWithTheShownTextsOfAGeneratedList) {
         EXPECT_EQ(matcher.allMatches(), expected) << text;
         EXPECT_EQ(matcher.countMatches(), static_cast<int>(expected.size())) << text;
     }
+}
+
+// Every upper- and lower-case letter pair of Windows-1252, written out here
+// rather than derived from the table under test: the letters of ASCII, of
+// Latin-1 (À to Þ but for ×), and the four of 0x8A to 0x9F.
+struct CasePair {
+    unsigned char upper, lower;
+    const char* letters;
+};
+
+std::vector<CasePair> windows1252CasePairs() {
+    std::vector<CasePair> pairs = {
+        {0x8A, 0x9A, "S caron"},      {0x8C, 0x9C, "OE"},          {0x8E, 0x9E, "Z caron"},
+        {0x9F, 0xFF, "Y diaeresis"},  {0xC0, 0xE0, "A grave"},     {0xC1, 0xE1, "A acute"},
+        {0xC2, 0xE2, "A circumflex"}, {0xC3, 0xE3, "A tilde"},     {0xC4, 0xE4, "A diaeresis"},
+        {0xC5, 0xE5, "A ring"},       {0xC6, 0xE6, "AE"},          {0xC7, 0xE7, "C cedilla"},
+        {0xC8, 0xE8, "E grave"},      {0xC9, 0xE9, "E acute"},     {0xCA, 0xEA, "E circumflex"},
+        {0xCB, 0xEB, "E diaeresis"},  {0xCC, 0xEC, "I grave"},     {0xCD, 0xED, "I acute"},
+        {0xCE, 0xEE, "I circumflex"}, {0xCF, 0xEF, "I diaeresis"}, {0xD0, 0xF0, "Eth"},
+        {0xD1, 0xF1, "N tilde"},      {0xD2, 0xF2, "O grave"},     {0xD3, 0xF3, "O acute"},
+        {0xD4, 0xF4, "O circumflex"}, {0xD5, 0xF5, "O tilde"},     {0xD6, 0xF6, "O diaeresis"},
+        {0xD8, 0xF8, "O stroke"},     {0xD9, 0xF9, "U grave"},     {0xDA, 0xFA, "U acute"},
+        {0xDB, 0xFB, "U circumflex"}, {0xDC, 0xFC, "U diaeresis"}, {0xDD, 0xFD, "Y acute"},
+        {0xDE, 0xFE, "Thorn"},
+    };
+    for (unsigned char c = 'A'; c <= 'Z'; ++c)
+        pairs.push_back({c, static_cast<unsigned char>(c - 'A' + 'a'), "ASCII"});
+    return pairs;
+}
+
+// Each upper-case letter folds to its lower-case one; every other byte
+// (lower-case letters, ß, µ, ×, ÷, digits, signs) stays as it is.
+TEST(Windows1252LetterCase, EveryUpperCaseLetterFoldsToItsPairAndNothingElseChanges) {
+    std::array<unsigned char, 256> expected{};
+    for (int byte = 0; byte < 256; ++byte)
+        expected[std::size_t(byte)] = static_cast<unsigned char>(byte);
+    for (const CasePair& pair : windows1252CasePairs())
+        expected[pair.upper] = pair.lower;
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(int(windows1252::kLowerCase[std::size_t(byte)]), int(expected[std::size_t(byte)]))
+            << "byte 0x" << std::hex << byte;
+    EXPECT_EQ(windows1252CasePairs().size(), 34u + 26u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "export/output/deflate_pipeline.h"
 #include "export/output/zip_writer.h"
 #include "xml/xml_test_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -201,6 +203,106 @@ TEST(ZipWriter, SizesPastTheThresholdOnlyGetZip64Fields) {
                                   "entries 3\n");
     expectUnzipAccepts(path);
 }
+
+// An entry deflated ahead, so that its compressed size is known before the
+// archive is written.
+struct Deflated {
+    std::string content;
+    DeflatedSpool spool;
+};
+
+void deflateInto(Deflated& entry) {
+    DeflatePipeline pipeline(entry.spool, 0);
+    pipeline.write(entry.content);
+    pipeline.finish(true);
+    entry.spool.crc = pipeline.crc();
+    entry.spool.rawSize = pipeline.rawSize();
+}
+
+// Bytes deflate cannot shrink: stored, they come out a few bytes longer.
+std::string incompressible(std::size_t bytes) {
+    std::string text(bytes, '\0');
+    unsigned state = 99;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 23);
+    }
+    return text;
+}
+
+// The threshold's edge, for each of the three values that can reach it:
+// a value equal to the threshold needs ZIP64 (the classic field's largest
+// value is its marker), one below does not. The probe entry follows a first
+// entry; zip_read.py also checks every local header against the central
+// directory, so a local header that decides by the raw size alone while the
+// compressed size reaches the threshold is caught.
+struct ThresholdCase {
+    const char* name;
+    bool incompressible; // the probe grows when deflated
+    const char* measure; // "raw", "compressed" or "offset": what meets the threshold
+    int belowBy;         // 0: the value equals the threshold; 1: one below it
+};
+
+void PrintTo(const ThresholdCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZipWriterThreshold : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ZipWriterThreshold, ZipSixtyFourFromTheThresholdOn) {
+    const ThresholdCase& c = GetParam();
+    const std::string measure = c.measure;
+    // For the offset, a first entry whose sizes stay below its end, and a
+    // small probe.
+    Deflated first{measure == "offset" ? incompressible(3000) : std::string("first entry")};
+    Deflated probe{measure == "offset" ? std::string("probe entry")
+                   : c.incompressible  ? incompressible(3000)
+                                       : rowsText(3000, 5)};
+    deflateInto(first);
+    deflateInto(probe);
+    // The probe's local header starts where the first entry ends.
+    const std::uint64_t probeOffset = 30 + std::string("first.txt").size() + first.spool.size();
+    const std::uint64_t value = measure == "raw"          ? probe.spool.rawSize
+                                : measure == "compressed" ? probe.spool.size()
+                                                          : probeOffset;
+    if (measure == "raw")
+        ASSERT_GT(probe.spool.rawSize, probe.spool.size());
+    if (measure == "compressed")
+        ASSERT_GT(probe.spool.size(), probe.spool.rawSize);
+    ASSERT_GT(value, std::max(first.spool.size(), first.spool.rawSize));
+    if (measure == "offset")
+        ASSERT_LT(std::max(probe.spool.size(), probe.spool.rawSize), value);
+
+    TempDir dir;
+    const std::string path = dir.file("edge.zip");
+    ZipWriter::Options options;
+    options.zip64Threshold = value + std::uint64_t(c.belowBy);
+    const int fd = createFile(path);
+    ASSERT_GE(fd, 0);
+    {
+        ZipWriter zip(fd, path, options);
+        zip.addDeflatedEntry("first.txt", {&first.spool});
+        zip.addDeflatedEntry("probe.xml", {&probe.spool});
+        zip.finish();
+    }
+    ::close(fd);
+    EXPECT_EQ(readBack(path), "entry first.txt " + std::to_string(first.content.size()) + " " +
+                                  crcHex(first.content) + " -\n" + "entry probe.xml " +
+                                  std::to_string(probe.content.size()) + " " +
+                                  crcHex(probe.content) + (c.belowBy == 0 ? " zip64\n" : " -\n") +
+                                  "entries 2\n");
+    expectUnzipAccepts(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ZipWriterThreshold,
+    testing::Values(ThresholdCase{"RawSizeAtTheThreshold", false, "raw", 0},
+                    ThresholdCase{"RawSizeOneBelow", false, "raw", 1},
+                    ThresholdCase{"CompressedSizeAtTheThreshold", true, "compressed", 0},
+                    ThresholdCase{"CompressedSizeOneBelow", true, "compressed", 1},
+                    ThresholdCase{"OffsetAtTheThreshold", false, "offset", 0},
+                    ThresholdCase{"OffsetOneBelow", false, "offset", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A write the system refuses names the file and the system's reason.
 struct FailureCase {
