@@ -99,6 +99,14 @@ void appendParagraphs(std::string& out, std::string_view text, std::string_view 
     }
 }
 
+// Between the tables of two pages: a line of 1 pt holding a page break
+// (readers join two tables with nothing between them into one).
+constexpr std::string_view kPageBreakParagraph =
+    "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>"
+    "<w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr></w:pPr>"
+    "<w:r><w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr><w:br "
+    "w:type=\"page\"/></w:r></w:p>";
+
 void appendBorder(std::string& out, const char* side, const WordBorder& border) {
     out += "<w:";
     out += side;
@@ -140,7 +148,17 @@ bool DocxDocumentXml::next(std::string& out, std::size_t minBytes) {
             appendTableStart(out, table, block.index);
             appendTitleRow(out, table);
             m_row = 2;
+            m_page = 0;
         } else if (m_row <= table.rowCount()) {
+            const std::vector<int>& starts = m_layout.tables.at(block.index).pageStarts;
+            if (m_page < starts.size() && starts[m_page] == m_row) {
+                // The next page's table, after a page break.
+                out += "</w:tbl>";
+                out += kPageBreakParagraph;
+                appendTableStart(out, table, block.index);
+                appendTitleRow(out, table);
+                ++m_page;
+            }
             if (m_countRows)
                 m_countedBytes += dataRowLength(table, m_row);
             else

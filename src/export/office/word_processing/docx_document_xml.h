@@ -27,6 +27,10 @@ class WordTable;
 //                         shading, bold, text colour) </w:tr>
 //                       data rows: <w:tr> <w:tc><w:p>...</w:p></w:tc> ... </w:tr>
 //                     </w:tbl>
+//                     a table longer than a page: one such table a page
+//                     (word_table_layout.h), each with the title row, and
+//                     between two of them <w:p> of 1 pt with a page break
+//                     <w:br w:type="page"/> </w:p>
 //     <w:sectPr> page size and orientation, margins (word_table_layout.h:
 //       a wide table turns a portrait page) </w:sectPr>
 //   </w:body></w:document>
@@ -64,6 +68,7 @@ private:
     const WordDocument& m_document;
     std::size_t m_block = 0; // next block to write
     int m_row = 0;           // 0: table not started; else next row, 1-based
+    std::size_t m_page = 0;  // the table's next page start (WordTableLayout::pageStarts)
     bool m_started = false;
     bool m_finished = false;
     WordDocumentLayout m_layout;

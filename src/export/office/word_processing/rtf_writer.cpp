@@ -156,17 +156,16 @@ private:
     // Each row definition is written only where it differs from the row
     // before: a row without \trowd takes the previous row's definition, so
     // a table has at most four (titles, first data row, middle rows, last
-    // row) however many rows it holds.
+    // row) however many rows it holds. A table longer than a page is one
+    // table a page (word_table_layout.h), each beginning with the title row,
+    // with a page break between them.
     void appendTable(const WordTable& table, const WordTableLayout& layout) {
         const WordTableLook& look = wordTableLook(table.format());
         // The row definitions by position: [first][second][last].
         std::string definitions[2][2][2];
         const std::string* written = nullptr;
         const std::string title = titlePrefix(look);
-        for (int row = 1; row <= table.rowCount(); ++row) {
-            const bool first = row == 1;
-            const bool second = row == 2;
-            const bool last = row == table.rowCount();
+        const auto appendRow = [&](int row, bool first, bool second, bool last) {
             std::string& definition = definitions[first][second][last];
             if (definition.empty())
                 definition = rowDefinition(look, layout, first, second, last);
@@ -176,6 +175,21 @@ private:
             }
             appendRowText(table, row, first ? title : std::string());
             flushIfFull();
+        };
+        const std::vector<int>& starts = layout.pageStarts;
+        std::size_t page = 0;
+        int pageStart = 2; // the first data row of the current page's table
+        for (int row = 1; row <= table.rowCount(); ++row) {
+            if (page < starts.size() && starts[page] == row) {
+                m_buffer += "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n";
+                written = nullptr;
+                appendRow(1, true, false, false);
+                pageStart = row;
+                ++page;
+            }
+            const bool last =
+                row == table.rowCount() || (page < starts.size() && starts[page] == row + 1);
+            appendRow(row, row == 1, row == pageStart, last);
         }
     }
 

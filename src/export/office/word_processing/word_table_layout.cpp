@@ -170,6 +170,70 @@ WordTextExtent wordTextExtent(std::string_view text, bool bold) {
     return extent;
 }
 
+int wordTextLines(std::string_view text, std::uint64_t room, bool bold) {
+    const std::array<std::uint16_t, 256>& glyphs =
+        bold ? kWordGlyphWidthsBold : kWordGlyphWidthsRegular;
+    const std::uint64_t blank = glyphs[' '];
+    room = std::max<std::uint64_t>(room, 1);
+    int lines = 1;
+    std::uint64_t line = 0; // the current line up to the end of its last word
+    std::uint64_t gap = 0;  // blanks after that word
+    std::uint64_t word = 0; // the word being read
+    const auto endWord = [&] {
+        if (word > 0) {
+            line += gap + word;
+            gap = 0;
+            word = 0;
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case ' ':
+            endWord();
+            gap += blank;
+            break;
+        case '\t':
+            endWord();
+            gap += kTabBlanks * blank;
+            break;
+        case '\r':
+        case '\n':
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            ++lines;
+            line = gap = word = 0;
+            break;
+        default: {
+            const std::uint64_t width = glyphs[static_cast<unsigned char>(c)];
+            if (width == 0)
+                break;
+            word += width;
+            if (line + gap + word <= room)
+                break;
+            if (line > 0) {
+                // The word goes to the next line, without the blanks before it.
+                ++lines;
+                line = gap = 0;
+                if (word <= room)
+                    break;
+            }
+            if (word > width) {
+                // Wider than a whole line: the word breaks before this glyph.
+                ++lines;
+                gap = 0;
+                word = width;
+            }
+        }
+        }
+    }
+    return lines;
+}
+
+int wordLineTwips(int fontHalfPoints) {
+    return (fontHalfPoints * 10 * kWordLinePercent + 99) / 100;
+}
+
 int wordTwipsOfUnits(std::uint64_t units, int fontHalfPoints) {
     // One em is the font size: halfPoints * 10 twips. Saturates far beyond
     // any page (a cell of megabytes on one line), so sums stay in range.
@@ -268,6 +332,59 @@ int wordTableIndent(const std::vector<int>& widths, int textWidth, int margin) {
     return -static_cast<int>(std::min<long long>(excess / 2, margin));
 }
 
+namespace {
+
+// The height a border line takes, in twips: a double line is two lines with
+// a line's width between them.
+int borderTwips(const WordBorder& border) {
+    return border.line == WordBorderLine::Double ? 3 * border.twips() : border.twips();
+}
+
+} // namespace
+
+std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
+                                int fontHalfPoints, int pageHeight, int& used) {
+    const WordTableLook& look = wordTableLook(table.format());
+    const int lineTwips = wordLineTwips(fontHalfPoints);
+    const std::uint64_t unitTwips = std::uint64_t(fontHalfPoints) * 10; // twips of one em
+    std::vector<std::uint64_t> rooms(widths.size());
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        rooms[c] = std::uint64_t(std::max(1, widths[c] - kWordCellRoom)) * kWordGlyphUnitsPerEm /
+                   unitTwips;
+    std::vector<std::string_view> texts;
+    const auto rowHeight = [&](int row, bool bold, int borders) {
+        table.rowTexts(row, texts);
+        int lines = 1;
+        for (std::size_t c = 0; c < texts.size() && c < rooms.size(); ++c)
+            if (!texts[c].empty())
+                lines = std::max(lines, wordTextLines(texts[c], rooms[c], bold));
+        return lines * lineTwips + borders;
+    };
+    // Each table of a page: the outer border at its top and bottom, the
+    // title row with the line under it; each data row: the line under it.
+    const int rowBorders = borderTwips(look.inner);
+    const int titleHeight = 2 * borderTwips(look.outer) + borderTwips(look.underTitle) +
+                            rowHeight(1, look.titleBold, 0);
+    const int room = pageHeight - kWordPageBreakRoom;
+    std::vector<int> starts;
+    used += titleHeight;
+    int rowsOnPage = 0;
+    for (int row = 2; row <= table.rowCount(); ++row) {
+        const int height = rowHeight(row, false, rowBorders);
+        if (rowsOnPage > 0 && used + height > room) {
+            starts.push_back(row);
+            used = kWordPageBreakRoom / 2 + titleHeight;
+            rowsOnPage = 0;
+        }
+        used += height;
+        ++rowsOnPage;
+    }
+    // A row taller than a page runs on over the next ones.
+    if (used > pageHeight)
+        used %= pageHeight;
+    return starts;
+}
+
 WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
     const int halfPoints = wordFontHalfPoints(document.fontSize());
     std::vector<std::vector<WordColumnExtent>> measured;
@@ -297,6 +414,22 @@ WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
         table.widths = wordShareColumns(columns, layout.page.textWidth(), halfPoints);
         table.indent = wordTableIndent(table.widths, layout.page.textWidth(), layout.page.margin);
         layout.tables.push_back(std::move(table));
+    }
+    // Where each table's pages begin, following the blocks down the pages.
+    const int pageHeight = layout.page.textHeight();
+    const int lineTwips = wordLineTwips(halfPoints);
+    const std::uint64_t textRoom = std::uint64_t(layout.page.textWidth()) * kWordGlyphUnitsPerEm /
+                                   (std::uint64_t(halfPoints) * 10);
+    int used = 0;
+    for (const WordDocument::Block& block : document.blocks()) {
+        if (block.kind == WordDocument::Block::Kind::Table) {
+            WordTableLayout& table = layout.tables.at(block.index);
+            table.pageStarts = wordPageStarts(document.table(block.index), table.widths, halfPoints,
+                                              pageHeight, used);
+        } else {
+            used += wordTextLines(document.paragraph(block.index), textRoom, false) * lineTwips;
+            used %= pageHeight;
+        }
     }
     return layout;
 }
