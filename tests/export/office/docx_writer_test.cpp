@@ -134,7 +134,7 @@ TEST(DocxWriterTest, PythonDocxReadsATableAPageWithTheTitles) {
     WordTestDir dir;
     const std::string path = dir.file("pages.docx");
     const WordDocument document = priceListDocument(300);
-    const std::vector<int> starts = wordDocumentLayout(document).tables.at(0).pageStarts;
+    const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
     ASSERT_GE(starts.size(), 2u);
     writeDocx(document, path);
     DocxView view;
@@ -279,7 +279,7 @@ TEST(DocxWriterTest, DocumentXmlIsWellFormed) {
 TEST(DocxDocumentXmlTest, PiecesAddUpToTheWholePart) {
     // Over several pages: the pieces cross a page's table too.
     const WordDocument document = priceListDocument(300);
-    ASSERT_GT(wordDocumentLayout(document).tables.at(0).pageStarts.size(), 1u);
+    ASSERT_GT(wordPageStarts(document, wordDocumentLayout(document), 0).size(), 1u);
     const std::string whole = DocxDocumentXml::whole(document);
     for (const std::size_t minBytes : {std::size_t(1), std::size_t(100), std::size_t(4096)}) {
         DocxDocumentXml xml(document);

@@ -229,7 +229,7 @@ TEST_P(RtfRowDefinitionTest, RowDefinitionIsWrittenOnlyWhereTheLookChanges) {
         table.insertAfter(row, 1, std::to_string(row));
     const std::string rtf = rtfOf(document);
     // A table longer than a page is a table a page, each with the titles.
-    const std::size_t pages = wordDocumentLayout(document).tables.at(0).pageStarts.size() + 1;
+    const std::size_t pages = wordPageStarts(document, wordDocumentLayout(document), 0).size() + 1;
     if (c.rows > 100)
         EXPECT_GT(pages, 1u);
     EXPECT_EQ(countOf(rtf, "\\trowd"), c.definitions * pages) << rtf;

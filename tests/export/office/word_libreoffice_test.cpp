@@ -193,7 +193,7 @@ TEST_P(WordLibreOfficePagesTest, EachPageShowsTheTitlesAndTheRowsLaidOutForIt) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     constexpr int kRows = 90;
     const WordDocument document = wordManyPagePriceListDocument(kRows);
-    const std::vector<int> starts = wordDocumentLayout(document).tables.at(0).pageStarts;
+    const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
     ASSERT_GE(starts.size(), 2u) << "the fixture fills three pages at least";
 
     WordTestDir dir;
@@ -229,7 +229,7 @@ TEST_P(WordLibreOfficePagesTest, EachPageShowsTheTitlesAndTheRowsLaidOutForIt) {
     }
     for (std::size_t p = 0; p < pages.size(); ++p) {
         EXPECT_EQ(pages[p].count("BBN"), 1u) << "titles on page " << p + 1;
-        EXPECT_EQ(pages[p].count("ZUSATZ"), 1u) << "titles on page " << p + 1;
+        EXPECT_EQ(pages[p].count("UVP"), 1u) << "titles on page " << p + 1;
     }
     EXPECT_EQ(pages.back().count("14.12.2026"), 1u) << "the date follows the last row";
 }

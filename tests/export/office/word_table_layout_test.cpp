@@ -546,19 +546,45 @@ TEST(WordPageStartsTest, ContentAboveTheTableShortensItsFirstPage) {
 }
 
 TEST(WordPageStartsTest, ARowTallerThanAPageHasAPageOfItsOwn) {
-    WordTable table(4, 1);
+    // 101 lines of 244 twips: two and a half pages of 10,000. The row after
+    // it follows where it ends.
+    WordTable table(5, 1);
     table.insertAfter(1, 1, "T");
     table.insertAfter(2, 1, "x");
     table.insertAfter(3, 1, std::string(200, 'x') + std::string(100, '\n'));
     table.insertAfter(4, 1, "x");
+    table.insertAfter(5, 1, std::string(30, '\n'));
     int used = 0;
-    EXPECT_EQ(wordPageStarts(table, {5000}, 20, 10000, used), (std::vector<int>{3, 4}));
+    EXPECT_EQ(wordPageStarts(table, {5000}, 20, 10000, used), (std::vector<int>{3, 5}));
+    EXPECT_GT(used, 31 * wordLineTwips(20));
+    EXPECT_LT(used, 10000);
 }
 
 TEST(WordDocumentLayoutTest, ATableShorterThanAPageStaysOneTable) {
-    EXPECT_TRUE(wordDocumentLayout(wordPriceListDocument()).tables.at(0).pageStarts.empty());
+    const WordDocument few = wordPriceListDocument();
+    EXPECT_TRUE(wordPageStarts(few, wordDocumentLayout(few), 0).empty());
     const WordDocument many = wordManyPagePriceListDocument(90);
-    EXPECT_GE(wordDocumentLayout(many).tables.at(0).pageStarts.size(), 2u);
+    EXPECT_GE(wordPageStarts(many, wordDocumentLayout(many), 0).size(), 2u);
+}
+
+// A table that follows another begins where the one before ends on its
+// last page, and after the paragraphs between them.
+TEST(WordDocumentLayoutTest, ATableBeginsWhereTheContentBeforeItEnds) {
+    WordDocument document;
+    document.setFontSize(10);
+    document.appendText("above");
+    WordTable& first = document.addTable(3, 1);
+    for (int row = 1; row <= 3; ++row)
+        first.insertAfter(row, 1, "x");
+    document.appendText("between\r\nthe tables");
+    document.addTable(2, 1).insertAfter(1, 1, "T");
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const int line = wordLineTwips(20);
+    EXPECT_EQ(layout.tables.at(0).usedAbove, line);
+    // A line of text, the titles with the outer lines above and below and
+    // the line under them, two rows with the line under each, two lines of
+    // text.
+    EXPECT_EQ(layout.tables.at(1).usedAbove, line + (line + 30) + 2 * (line + 10) + 2 * line);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,18 +62,19 @@ private:
     void appendParagraph(std::string& out, std::string_view text) const;
     void appendTableStart(std::string& out, const WordTable& table, std::size_t index);
     void appendTitleRow(std::string& out, const WordTable& table) const;
-    void appendDataRow(std::string& out, const WordTable& table, int row);
-    std::uint64_t dataRowLength(const WordTable& table, int row);
+    // The row whose texts are in m_texts.
+    void appendDataRow(std::string& out);
+    std::uint64_t dataRowLength();
     void appendSection(std::string& out) const;
 
     const WordDocument& m_document;
     std::size_t m_block = 0; // next block to write
     int m_row = 0;           // 0: table not started; else next row, 1-based
-    std::size_t m_page = 0;  // the table's next page start (WordTableLayout::pageStarts)
     bool m_started = false;
     bool m_finished = false;
     WordDocumentLayout m_layout;
     const std::vector<int>* m_widths = nullptr; // of the table being written, twips
+    std::optional<WordPageBreaker> m_pages;     // where its pages begin
     std::vector<std::string_view> m_texts;      // of the data row being written
     std::string m_cell;                         // a cell written the long way
     bool m_countRows = false;                   // size(): data rows counted, not written

@@ -165,7 +165,7 @@ private:
         std::string definitions[2][2][2];
         const std::string* written = nullptr;
         const std::string title = titlePrefix(look);
-        const auto appendRow = [&](int row, bool first, bool second, bool last) {
+        const auto appendRow = [&](bool first, bool second, bool last) {
             std::string& definition = definitions[first][second][last];
             if (definition.empty())
                 definition = rowDefinition(look, layout, first, second, last);
@@ -173,23 +173,33 @@ private:
                 m_buffer += definition;
                 written = &definition;
             }
-            appendRowText(table, row, first ? title : std::string());
+            appendRowText(first ? title : std::string());
             flushIfFull();
         };
-        const std::vector<int>& starts = layout.pageStarts;
-        std::size_t page = 0;
-        int pageStart = 2; // the first data row of the current page's table
+        WordPageBreaker pages(table, layout.widths, wordFontHalfPoints(m_document.fontSize()),
+                              m_layout.page.textHeight(), layout.usedAbove);
+        std::vector<std::string_view> titles;
+        table.rowTexts(1, titles);
+        m_texts = titles;
+        bool pageStart = true; // the next data row is the first of its page's table
         for (int row = 1; row <= table.rowCount(); ++row) {
-            if (page < starts.size() && starts[page] == row) {
-                m_buffer += "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n";
-                written = nullptr;
-                appendRow(1, true, false, false);
-                pageStart = row;
-                ++page;
+            // Texts of the row after this one: whether it begins a new page
+            // decides this row's bottom border.
+            const bool last = row == table.rowCount();
+            bool nextBreaks = false;
+            if (!last) {
+                table.rowTexts(row + 1, m_next);
+                nextBreaks = pages.breaksBefore(m_next);
             }
-            const bool last =
-                row == table.rowCount() || (page < starts.size() && starts[page] == row + 1);
-            appendRow(row, row == 1, row == pageStart, last);
+            appendRow(row == 1, row > 1 && pageStart, last || nextBreaks);
+            pageStart = row == 1;
+            if (nextBreaks) {
+                m_buffer += "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n";
+                m_texts = titles;
+                appendRow(true, false, false);
+                pageStart = true;
+            }
+            m_texts.swap(m_next);
         }
     }
 
@@ -235,12 +245,12 @@ private:
         return out;
     }
 
-    void appendRowText(const WordTable& table, int row, const std::string& characterFormat) {
+    // The row whose texts are in m_texts.
+    void appendRowText(const std::string& characterFormat) {
         m_buffer += "\\pard\\intbl";
         m_buffer += m_plain;
         m_buffer += characterFormat;
         m_buffer += ' ';
-        table.rowTexts(row, m_texts);
         for (const std::string_view text : m_texts) {
             appendText(m_buffer, text);
             m_buffer += "\\cell ";
@@ -272,6 +282,7 @@ private:
     std::string m_plain; // \plain\f0\fs<half points>, without the delimiter
     std::string m_buffer;
     std::vector<std::string_view> m_texts; // of the row being written
+    std::vector<std::string_view> m_next;  // of the row after it
 };
 
 } // namespace

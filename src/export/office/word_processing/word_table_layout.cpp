@@ -342,47 +342,84 @@ int borderTwips(const WordBorder& border) {
 
 } // namespace
 
-std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
-                                int fontHalfPoints, int pageHeight, int& used) {
+WordPageBreaker::WordPageBreaker(const WordTable& table, const std::vector<int>& widths,
+                                 int fontHalfPoints, int pageHeight, int usedAbove)
+    : m_rooms(widths.size())
+    , m_fits(widths.size(), false)
+    , m_lineTwips(wordLineTwips(fontHalfPoints))
+    , m_pageHeight(pageHeight)
+    , m_used(usedAbove) {
     const WordTableLook& look = wordTableLook(table.format());
-    const int lineTwips = wordLineTwips(fontHalfPoints);
-    const std::uint64_t unitTwips = std::uint64_t(fontHalfPoints) * 10; // twips of one em
-    std::vector<std::uint64_t> rooms(widths.size());
+    const std::uint64_t emTwips = std::uint64_t(fontHalfPoints) * 10;
     for (std::size_t c = 0; c < widths.size(); ++c)
-        rooms[c] = std::uint64_t(std::max(1, widths[c] - kWordCellRoom)) * kWordGlyphUnitsPerEm /
-                   unitTwips;
-    std::vector<std::string_view> texts;
-    const auto rowHeight = [&](int row, bool bold, int borders) {
-        table.rowTexts(row, texts);
-        int lines = 1;
-        for (std::size_t c = 0; c < texts.size() && c < rooms.size(); ++c)
-            if (!texts[c].empty())
-                lines = std::max(lines, wordTextLines(texts[c], rooms[c], bold));
-        return lines * lineTwips + borders;
-    };
-    // Each table of a page: the outer border at its top and bottom, the
-    // title row with the line under it; each data row: the line under it.
-    const int rowBorders = borderTwips(look.inner);
-    const int titleHeight = 2 * borderTwips(look.outer) + borderTwips(look.underTitle) +
-                            rowHeight(1, look.titleBold, 0);
-    const int room = pageHeight - kWordPageBreakRoom;
-    std::vector<int> starts;
-    used += titleHeight;
-    int rowsOnPage = 0;
-    for (int row = 2; row <= table.rowCount(); ++row) {
-        const int height = rowHeight(row, false, rowBorders);
-        if (rowsOnPage > 0 && used + height > room) {
-            starts.push_back(row);
-            used = kWordPageBreakRoom / 2 + titleHeight;
-            rowsOnPage = 0;
-        }
-        used += height;
-        ++rowsOnPage;
+        m_rooms[c] =
+            std::uint64_t(std::max(1, widths[c] - kWordCellRoom)) * kWordGlyphUnitsPerEm / emTwips;
+    // Each page's table: the outer border at its top and bottom, the title
+    // row (always wrapped) with the line under it; each data row: the line
+    // under it.
+    m_rowBorders = borderTwips(look.inner);
+    std::vector<std::string_view> titles;
+    table.rowTexts(1, titles);
+    m_titleHeight = 2 * borderTwips(look.outer) + borderTwips(look.underTitle) +
+                    rowHeight(titles, look.titleBold, 0);
+    m_used += m_titleHeight;
+    // A column whose widest line fits shows every data cell on one line a
+    // paragraph: only its cells with a line end need wrapping.
+    if (table.dataExtentsExact()) {
+        for (std::size_t c = 0; c < widths.size() && c < table.dataExtents().size(); ++c)
+            m_fits[c] = table.dataExtents()[c].line <= m_rooms[c];
+    }
+}
+
+int WordPageBreaker::rowHeight(const std::vector<std::string_view>& texts, bool bold,
+                               int borders) const {
+    int lines = 1;
+    for (std::size_t c = 0; c < texts.size() && c < m_rooms.size(); ++c) {
+        const std::string_view text = texts[c];
+        if (text.empty() || (m_fits[c] && text.find_first_of("\r\n") == std::string_view::npos))
+            continue;
+        lines = std::max(lines, wordTextLines(text, m_rooms[c], bold));
+    }
+    return lines * m_lineTwips + borders;
+}
+
+bool WordPageBreaker::breaksBefore(const std::vector<std::string_view>& texts) {
+    const int height = rowHeight(texts, false, m_rowBorders);
+    const bool breaks = m_rowsOnPage > 0 && m_used + height > m_pageHeight - kWordPageBreakRoom;
+    if (breaks) {
+        m_used = kWordPageBreakRoom / 2 + m_titleHeight;
+        m_rowsOnPage = 0;
     }
     // A row taller than a page runs on over the next ones.
-    if (used > pageHeight)
-        used %= pageHeight;
+    const long long end = (long long)m_used + height;
+    m_used = int(end > m_pageHeight ? end % m_pageHeight : end);
+    ++m_rowsOnPage;
+    return breaks;
+}
+
+int WordPageBreaker::used() const {
+    return m_used;
+}
+
+std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
+                                int fontHalfPoints, int pageHeight, int& used) {
+    WordPageBreaker pages(table, widths, fontHalfPoints, pageHeight, used);
+    std::vector<int> starts;
+    std::vector<std::string_view> texts;
+    for (int row = 2; row <= table.rowCount(); ++row) {
+        table.rowTexts(row, texts);
+        if (pages.breaksBefore(texts))
+            starts.push_back(row);
+    }
+    used = pages.used();
     return starts;
+}
+
+std::vector<int> wordPageStarts(const WordDocument& document, const WordDocumentLayout& layout,
+                                std::size_t index) {
+    int used = layout.tables.at(index).usedAbove;
+    return wordPageStarts(document.table(index), layout.tables.at(index).widths,
+                          wordFontHalfPoints(document.fontSize()), layout.page.textHeight(), used);
 }
 
 WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
@@ -415,20 +452,27 @@ WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
         table.indent = wordTableIndent(table.widths, layout.page.textWidth(), layout.page.margin);
         layout.tables.push_back(std::move(table));
     }
-    // Where each table's pages begin, following the blocks down the pages.
+    // Where each table begins on its page, following the blocks down the
+    // pages: the rows of a table are followed only when another table comes
+    // after it (the exporter's one table costs nothing here).
     const int pageHeight = layout.page.textHeight();
     const int lineTwips = wordLineTwips(halfPoints);
     const std::uint64_t textRoom = std::uint64_t(layout.page.textWidth()) * kWordGlyphUnitsPerEm /
                                    (std::uint64_t(halfPoints) * 10);
     int used = 0;
+    std::size_t tablesLeft = document.tableCount();
     for (const WordDocument::Block& block : document.blocks()) {
         if (block.kind == WordDocument::Block::Kind::Table) {
             WordTableLayout& table = layout.tables.at(block.index);
-            table.pageStarts = wordPageStarts(document.table(block.index), table.widths, halfPoints,
-                                              pageHeight, used);
-        } else {
-            used += wordTextLines(document.paragraph(block.index), textRoom, false) * lineTwips;
-            used %= pageHeight;
+            table.usedAbove = used;
+            if (--tablesLeft > 0)
+                wordPageStarts(document.table(block.index), table.widths, halfPoints, pageHeight,
+                               used);
+        } else if (tablesLeft > 0) {
+            const long long height =
+                (long long)wordTextLines(document.paragraph(block.index), textRoom, false) *
+                lineTwips;
+            used = int((used + height) % pageHeight);
         }
     }
     return layout;

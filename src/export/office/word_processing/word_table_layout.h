@@ -172,15 +172,46 @@ int wordTableIndent(const std::vector<int>& widths, int textWidth, int margin);
 struct WordTableLayout {
     std::vector<int> widths; // twips, one a column
     int indent = 0;          // left edge relative to the left margin, twips
-    // The data rows (row numbers 3 on, ascending) that begin a new page's
-    // table; empty when the table ends on the page it begins on.
-    std::vector<int> pageStarts;
+    // Twips of the page the table begins on taken by what comes before it.
+    int usedAbove = 0;
 };
 
-// The data rows that begin a new page's table (see Pages above) for a table
-// whose first row starts `used` twips down a page whose text is
-// `pageHeight` twips high; `used` is updated to where the table ends on its
-// last page. REQUIRES: widths as laid out for the table.
+// Follows a table's rows down the pages (see Pages above) as a writer goes
+// through them: which data rows begin a new page's table. Costs a look at
+// each cell's text; only the cells of columns whose widest line does not fit
+// (or with a line end) are wrapped.
+class WordPageBreaker {
+public:
+    // The table as laid out (`widths`), beginning `usedAbove` twips down a
+    // page whose text is `pageHeight` twips high. REQUIRES: table, widths
+    // outlive the breaker; 0 < fontHalfPoints <= 3276.
+    WordPageBreaker(const WordTable& table, const std::vector<int>& widths, int fontHalfPoints,
+                    int pageHeight, int usedAbove);
+
+    // Whether the next data row, whose texts are `texts` (rows 2 on, in
+    // order, as WordTable::rowTexts gives them), begins a new page's table.
+    bool breaksBefore(const std::vector<std::string_view>& texts);
+
+    // Twips of the last page taken by the rows seen so far.
+    int used() const;
+
+private:
+    int rowHeight(const std::vector<std::string_view>& texts, bool bold, int borders) const;
+
+    std::vector<std::uint64_t> m_rooms; // text width of each column, glyph units
+    std::vector<bool> m_fits;           // every data cell's lines fit their column
+    int m_lineTwips;
+    int m_rowBorders;
+    int m_titleHeight;
+    int m_pageHeight;
+    int m_used;
+    int m_rowsOnPage = 0;
+};
+
+// The data rows (row numbers 3 on, ascending) that begin a new page's table
+// for a table laid out with `widths` that begins `used` twips down a page
+// whose text is `pageHeight` twips high; `used` is updated to where the
+// table ends on its last page. Empty when the table ends on its first page.
 std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
                                 int fontHalfPoints, int pageHeight, int& used);
 
@@ -192,3 +223,7 @@ struct WordDocumentLayout {
 };
 
 WordDocumentLayout wordDocumentLayout(const WordDocument& document);
+
+// wordPageStarts() of the document's table `index` as laid out.
+std::vector<int> wordPageStarts(const WordDocument& document, const WordDocumentLayout& layout,
+                                std::size_t index);
