@@ -6,6 +6,8 @@
 # grows from the first row count to the others. Target: ours no slower than
 # LibreOffice's own (ratio at most 1.00), and growing no worse (growth at
 # most that of LibreOffice's own). Figures only; no pass or fail.
+# LibreOffice keeps the table a page of our .docx when it saves it again, so
+# its own .docx holds the same pages as ours.
 #
 #   bench/word_reader_bench.sh [BUILD_DIR] [ROWS ...]     (default: build 3000)
 #
