@@ -127,6 +127,39 @@ TEST(DocxWriterTest, PythonDocxReadsTheTableFontAndDate) {
     EXPECT_EQ(view.paragraphs, std::vector<std::string>{"Date 2024-05-17 14:03:59"});
 }
 
+// A table longer than a page is a table a page: python-docx sees each with
+// the titles first, the data rows in order across them, a paragraph holding
+// a page break between two, and the date after the last.
+TEST(DocxWriterTest, PythonDocxReadsATableAPageWithTheTitles) {
+    WordTestDir dir;
+    const std::string path = dir.file("pages.docx");
+    const WordDocument document = priceListDocument(300);
+    const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
+    ASSERT_GE(starts.size(), 2u);
+    writeDocx(document, path);
+    DocxView view;
+    READ_WITH_PYTHON_DOCX(view, path);
+    std::string body = "tbl";
+    for (std::size_t page = 0; page < starts.size(); ++page)
+        body += " p tbl";
+    EXPECT_EQ(view.body, body + " p");
+    ASSERT_EQ(view.tables.size(), starts.size() + 1);
+    int row = 2; // of the document's table
+    for (int t = 0; t < int(view.tables.size()); ++t) {
+        EXPECT_EQ((view.cells[{t, 1, 1}]), "NUMMER") << "titles of table " << t;
+        EXPECT_EQ((view.cells[{t, 1, 3}]), "UVP") << "titles of table " << t;
+        const int end = t < int(starts.size()) ? starts[std::size_t(t)] : 301 + 1;
+        EXPECT_EQ(view.tables[std::size_t(t)], std::to_string(end - row + 1) + " x 3");
+        for (int r = 2; row < end; ++r, ++row)
+            EXPECT_EQ((view.cells[{t, r, 1}]), std::to_string(1000 + row)) << t << " " << r;
+    }
+    EXPECT_EQ(row, 302) << "every row";
+    // The paragraphs between the tables hold a page break only.
+    std::vector<std::string> paragraphs(starts.size(), "\n");
+    paragraphs.push_back("Date 2024-05-17 14:03:59");
+    EXPECT_EQ(view.paragraphs, paragraphs);
+}
+
 TEST(DocxWriterTest, LandscapeAndHalfPointSize) {
     WordTestDir dir;
     WordDocument document = priceListDocument(1);
@@ -244,7 +277,9 @@ TEST(DocxWriterTest, DocumentXmlIsWellFormed) {
 }
 
 TEST(DocxDocumentXmlTest, PiecesAddUpToTheWholePart) {
-    const WordDocument document = priceListDocument(50);
+    // Over several pages: the pieces cross a page's table too.
+    const WordDocument document = priceListDocument(300);
+    ASSERT_GT(wordPageStarts(document, wordDocumentLayout(document), 0).size(), 1u);
     const std::string whole = DocxDocumentXml::whole(document);
     for (const std::size_t minBytes : {std::size_t(1), std::size_t(100), std::size_t(4096)}) {
         DocxDocumentXml xml(document);

@@ -213,7 +213,7 @@ struct DefinitionCase {
     const char* name;
     int rows;
     int format;
-    std::size_t definitions; // \trowd in the table
+    std::size_t definitions; // \trowd in each page's table
 };
 
 class RtfRowDefinitionTest : public testing::TestWithParam<DefinitionCase> {};
@@ -228,9 +228,15 @@ TEST_P(RtfRowDefinitionTest, RowDefinitionIsWrittenOnlyWhereTheLookChanges) {
     for (int row = 1; row <= c.rows; ++row)
         table.insertAfter(row, 1, std::to_string(row));
     const std::string rtf = rtfOf(document);
-    EXPECT_EQ(countOf(rtf, "\\trowd"), c.definitions) << rtf;
-    EXPECT_EQ(countOf(rtf, "\\row\r\n"), std::size_t(c.rows)) << "every row is there";
-    EXPECT_EQ(countOf(rtf, "\\intbl"), std::size_t(c.rows));
+    // A table longer than a page is a table a page, each with the titles.
+    const std::size_t pages = wordPageStarts(document, wordDocumentLayout(document), 0).size() + 1;
+    if (c.rows > 100)
+        EXPECT_GT(pages, 1u);
+    EXPECT_EQ(countOf(rtf, "\\trowd"), c.definitions * pages) << rtf;
+    EXPECT_EQ(countOf(rtf, "\\row\r\n"), std::size_t(c.rows) + pages - 1) << "every row is there";
+    EXPECT_EQ(countOf(rtf, "\\intbl"), std::size_t(c.rows) + pages - 1);
+    EXPECT_EQ(countOf(rtf, "\\trhdr"), pages);
+    EXPECT_EQ(countOf(rtf, "\\page\\par"), pages - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RtfRowDefinitionTest,
@@ -256,8 +262,11 @@ std::string rtfOfFiveDigitRows(int rows) {
 }
 
 TEST(RtfWriterTest, MiddleRowsCostTheirTextAndTheCellMarks) {
-    const std::size_t perRow =
-        (rtfOfFiveDigitRows(2000).size() - rtfOfFiveDigitRows(1000).size()) / 1000;
+    // Both tables on one page (a page's table has its own titles and row
+    // definitions).
+    const std::string longer = rtfOfFiveDigitRows(20);
+    ASSERT_EQ(longer.find("\\page"), std::string::npos);
+    const std::size_t perRow = (longer.size() - rtfOfFiveDigitRows(10).size()) / 10;
     // \pard\intbl\plain\f0\fs24 and a blank, 13 x (5 digits and "\cell "),
     // "\row" CR LF.
     EXPECT_EQ(perRow, 26u + 13u * 11u + 6u);

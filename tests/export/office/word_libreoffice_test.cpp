@@ -5,6 +5,7 @@
 // LibreOffice (or, for the PDF, poppler-utils) is not installed.
 
 #include "export/office/word_processing/word_document.h"
+#include "export/office/word_processing/word_table_layout.h"
 #include "word_price_list_fixture.h"
 #include "word_test_support.h"
 
@@ -176,6 +177,65 @@ TEST_P(WordLibreOfficeLongWordTest, EveryZusatzValueIsOnThePage) {
             EXPECT_EQ(words.count(code), std::size_t(1)) << code << " is not whole:\n" << text;
     }
 }
+
+class WordLibreOfficePagesTest : public testing::TestWithParam<const char*> {};
+
+// One table over hundreds of pages took LibreOffice minutes to lay out; a
+// table longer than a page is now written as a table a page. Each printed
+// page must be one of those tables whole: the titles, then exactly the rows
+// the layout gave that page (none spilled over onto the next page, which
+// would then print a few rows alone), every article once.
+TEST_P(WordLibreOfficePagesTest, EachPageShowsTheTitlesAndTheRowsLaidOutForIt) {
+    const std::string soffice = findSoffice();
+    if (soffice.empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!isExecutable("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    constexpr int kRows = 90;
+    const WordDocument document = wordManyPagePriceListDocument(kRows);
+    const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
+    ASSERT_GE(starts.size(), 2u) << "the fixture fills three pages at least";
+
+    WordTestDir dir;
+    const std::string input = dir.file(std::string("pages.") + GetParam());
+    document.saveAs(input);
+    std::string log;
+    const std::string pdf = convert(soffice, dir, input, "pdf", "pdf", log);
+    ASSERT_FALSE(pdf.empty()) << log;
+    int exitCode = 0;
+    const std::string text =
+        runCommand("/usr/bin/pdftotext " + shellQuote(pdf) + " - 2>&1", exitCode);
+    ASSERT_EQ(exitCode, 0) << text;
+    // pdftotext ends every page with a form feed.
+    std::vector<std::multiset<std::string>> pages;
+    std::istringstream stream(text);
+    for (std::string page; std::getline(stream, page, '\f');) {
+        std::istringstream words(page);
+        pages.emplace_back();
+        for (std::string word; words >> word;)
+            pages.back().insert(word);
+    }
+    while (!pages.empty() && pages.back().empty())
+        pages.pop_back();
+    ASSERT_EQ(pages.size(), starts.size() + 1) << text;
+
+    const std::vector<std::string> numbers = wordManyPageNumbers(kRows);
+    std::size_t page = 0;
+    for (int row = 2; row <= kRows + 1; ++row) {
+        if (page < starts.size() && starts[page] == row)
+            ++page;
+        const std::string& number = numbers[std::size_t(row - 2)];
+        EXPECT_EQ(pages[page].count(number), 1u) << number << " not on page " << page + 1;
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].count("BBN"), 1u) << "titles on page " << p + 1;
+        EXPECT_EQ(pages[p].count("UVP"), 1u) << "titles on page " << p + 1;
+    }
+    EXPECT_EQ(pages.back().count("14.12.2026"), 1u) << "the date follows the last row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WordLibreOfficePagesTest, testing::Values("docx", "doc"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, WordLibreOfficeLongWordTest, testing::Values("docx", "doc"),
                          [](const auto& info) { return std::string(info.param); });

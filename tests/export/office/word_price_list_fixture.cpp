@@ -1,6 +1,7 @@
 #include "word_price_list_fixture.h"
 
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -101,4 +102,66 @@ WordDocument wordLongWordDocument() {
 
 std::vector<std::string> wordLongWordZusatz() {
     return {kLongWordZusatz.begin(), kLongWordZusatz.end()};
+}
+
+namespace {
+
+// Descriptions of one to five lines in the BEZEICHNUNG column.
+constexpr std::array<const char*, 6> kManyPageDescriptions = {
+    "D\xfc"
+    "bel",
+    "Schraube verzinkt Edelstahl wei\xdf",
+    "Rohr 10 m 1/2\" Muffe Bogen Ventil Kabel schwarz DN 50",
+    "Fu\xdf"
+    "bodenheizungsverteilerschrank",
+    "Kabel M6x40\r\nschwarz DN 50",
+    "Winkel",
+};
+
+std::string manyPageNumber(int row) {
+    char text[16];
+    std::snprintf(text, sizeof text, "3%05d-01", row);
+    return text;
+}
+
+} // namespace
+
+WordDocument wordManyPagePriceListDocument(int rows) {
+    WordDocument document;
+    document.setFontName("Tahoma");
+    document.setFontSize(12);
+    WordTable& table = document.addTable(rows + 1, 13);
+    document.appendText("Date 14.12.2026 17:45:12");
+    table.setFormat(18);
+    for (int c = 1; c <= 13; ++c)
+        table.insertAfter(1, c, kTitles[std::size_t(c - 1)]);
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r % 90 + 10);
+        const std::string texts[13] = {
+            "88088" + n,
+            manyPageNumber(r),
+            kManyPageDescriptions[std::size_t(r) % kManyPageDescriptions.size()],
+            "48" + n + ",23",
+            "67" + n + ",99",
+            r % 3 ? "" : "A",
+            "40063813339" + n,
+            n,
+            "1" + n,
+            "9",
+            "2",
+            "",
+            kLongWordZusatz[std::size_t(r) % kLongWordZusatz.size()]};
+        for (int c = 1; c <= 13; ++c) {
+            if (!texts[c - 1].empty())
+                table.insertAfter(r + 1, c, texts[c - 1]);
+        }
+    }
+    return document;
+}
+
+std::vector<std::string> wordManyPageNumbers(int rows) {
+    std::vector<std::string> numbers;
+    for (int r = 1; r <= rows; ++r)
+        numbers.push_back(manyPageNumber(r));
+    return numbers;
 }

@@ -32,3 +32,13 @@ WordDocument wordLongWordDocument();
 
 // The ZUSATZ values of the long-word document, in row order (all distinct).
 std::vector<std::string> wordLongWordZusatz();
+
+// A price list over several pages: `rows` articles in the 13 columns, cycling
+// through descriptions of one to five lines in their column (several words,
+// a long compound broken inside, a description of two paragraphs), each
+// NUMMER distinct ("3" and the row number in five digits, "-01"), in table
+// format 18 at 12 pt, followed by the date.
+WordDocument wordManyPagePriceListDocument(int rows);
+
+// The NUMMER values of that document, in row order.
+std::vector<std::string> wordManyPageNumbers(int rows);

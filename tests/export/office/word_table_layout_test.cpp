@@ -450,3 +450,141 @@ TEST(WordDocumentLayoutTest, TableWiderThanTheLandscapePageIsCentredOverBothMarg
 }
 
 } // namespace
+
+namespace {
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::string room; // the widest text of one line
+    int lines;
+};
+
+class WordTextLinesTest : public testing::TestWithParam<LinesCase> {};
+
+// The page estimate wraps each cell as readers do: at blanks, a word wider
+// than the column inside, a line per paragraph; blanks at a line's end take
+// no room.
+TEST_P(WordTextLinesTest, LinesInAColumn) {
+    const LinesCase& c = GetParam();
+    EXPECT_EQ(wordTextLines(c.text, units(c.room), false), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WordTextLinesTest,
+    testing::Values(LinesCase{"Empty", "", "xx", 1}, LinesCase{"Fits", "xx xx", "xx xx", 1},
+                    LinesCase{"WrapsAtTheBlank", "xx xx", "xx x", 2},
+                    LinesCase{"GreedyFill", "xx xx xx xx xx", "xx xx", 3},
+                    LinesCase{"BlanksAtTheEndTakeNoRoom", "xx xx    ", "xx xx", 1},
+                    LinesCase{"BlanksBeforeAWrappedWordAreDropped", "xx      xx", "xx x", 2},
+                    LinesCase{"LongWordBreaksInside", "xxxxxxxxxx", "xxx", 4},
+                    LinesCase{"LongWordAfterAShortOne", "x xxxxxxx", "xxx", 4},
+                    LinesCase{"Paragraphs", "x\r\nx\nx\rx", "xx", 4},
+                    LinesCase{"EmptyLastParagraph", "x\r\n", "xx", 2},
+                    LinesCase{"TabIsFourBlanks", "x\tx", "x    x", 1},
+                    LinesCase{"TabWraps", "x\tx", "x   x", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A one-column table of `rows` data rows, each `lines` lines of "x" (CR LF
+// between them), at 10 pt.
+WordTable linesTable(int rows, int lines) {
+    WordTable table(rows + 1, 1);
+    table.insertAfter(1, 1, "T");
+    std::string text = "x";
+    for (int line = 1; line < lines; ++line)
+        text += "\r\nx";
+    for (int row = 2; row <= rows + 1; ++row)
+        table.insertAfter(row, 1, text);
+    return table;
+}
+
+TEST(WordPageStartsTest, TallerRowsTakeMorePages) {
+    const std::vector<int> widths = {5000};
+    const int page = 10000;
+    int used = 0;
+    const std::vector<int> single = wordPageStarts(linesTable(300, 1), widths, 20, page, used);
+    used = 0;
+    const std::vector<int> triple = wordPageStarts(linesTable(300, 3), widths, 20, page, used);
+    // 38 one-line rows (254 twips each with the border) fit a page below
+    // the titles (274), 13 of three lines (742): 8 and 24 pages.
+    EXPECT_EQ(single.size(), 7u);
+    EXPECT_EQ(triple.size(), 23u);
+    // Pages follow each other, and each gets rows.
+    for (std::size_t i = 1; i < triple.size(); ++i)
+        EXPECT_GT(triple[i], triple[i - 1]);
+    EXPECT_GT(single.front(), 2);
+}
+
+TEST(WordPageStartsTest, EveryPageHoldsItsTitlesAndRowsBelowTheMargin) {
+    // 40 one-line rows of 254 twips, 274 for the titles with their borders:
+    // the estimate of each page's table stays within the page, less the
+    // page break's line, and the next row would not have fitted.
+    const std::vector<int> widths = {5000};
+    const int page = 10000;
+    const int row = wordLineTwips(20) + 10;
+    const int titles = wordLineTwips(20) + 30;
+    int used = 0;
+    const std::vector<int> starts = wordPageStarts(linesTable(100, 1), widths, 20, page, used);
+    ASSERT_FALSE(starts.empty());
+    const int firstPageRows = starts[0] - 2;
+    EXPECT_LE(titles + firstPageRows * row, page - kWordPageBreakRoom);
+    EXPECT_GT(titles + (firstPageRows + 1) * row, page - kWordPageBreakRoom);
+    EXPECT_GT(used, titles);
+    EXPECT_LE(used, page);
+}
+
+TEST(WordPageStartsTest, ContentAboveTheTableShortensItsFirstPage) {
+    const std::vector<int> widths = {5000};
+    int used = 0;
+    const std::vector<int> top = wordPageStarts(linesTable(100, 1), widths, 20, 10000, used);
+    used = 5000;
+    const std::vector<int> lower = wordPageStarts(linesTable(100, 1), widths, 20, 10000, used);
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(lower.empty());
+    EXPECT_LT(lower[0], top[0]);
+    EXPECT_GT(lower[0], 2);
+}
+
+TEST(WordPageStartsTest, ARowTallerThanAPageHasAPageOfItsOwn) {
+    // 101 lines of 244 twips: two and a half pages of 10,000. The row after
+    // it follows where it ends.
+    WordTable table(5, 1);
+    table.insertAfter(1, 1, "T");
+    table.insertAfter(2, 1, "x");
+    table.insertAfter(3, 1, std::string(200, 'x') + std::string(100, '\n'));
+    table.insertAfter(4, 1, "x");
+    table.insertAfter(5, 1, std::string(30, '\n'));
+    int used = 0;
+    EXPECT_EQ(wordPageStarts(table, {5000}, 20, 10000, used), (std::vector<int>{3, 5}));
+    EXPECT_GT(used, 31 * wordLineTwips(20));
+    EXPECT_LT(used, 10000);
+}
+
+TEST(WordDocumentLayoutTest, ATableShorterThanAPageStaysOneTable) {
+    const WordDocument few = wordPriceListDocument();
+    EXPECT_TRUE(wordPageStarts(few, wordDocumentLayout(few), 0).empty());
+    const WordDocument many = wordManyPagePriceListDocument(90);
+    EXPECT_GE(wordPageStarts(many, wordDocumentLayout(many), 0).size(), 2u);
+}
+
+// A table that follows another begins where the one before ends on its
+// last page, and after the paragraphs between them.
+TEST(WordDocumentLayoutTest, ATableBeginsWhereTheContentBeforeItEnds) {
+    WordDocument document;
+    document.setFontSize(10);
+    document.appendText("above");
+    WordTable& first = document.addTable(3, 1);
+    for (int row = 1; row <= 3; ++row)
+        first.insertAfter(row, 1, "x");
+    document.appendText("between\r\nthe tables");
+    document.addTable(2, 1).insertAfter(1, 1, "T");
+    const WordDocumentLayout layout = wordDocumentLayout(document);
+    const int line = wordLineTwips(20);
+    EXPECT_EQ(layout.tables.at(0).usedAbove, line);
+    // A line of text, the titles with the outer lines above and below and
+    // the line under them, two rows with the line under each, two lines of
+    // text.
+    EXPECT_EQ(layout.tables.at(1).usedAbove, line + (line + 30) + 2 * (line + 10) + 2 * line);
+}
+
+} // namespace

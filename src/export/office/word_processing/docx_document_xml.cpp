@@ -99,6 +99,14 @@ void appendParagraphs(std::string& out, std::string_view text, std::string_view 
     }
 }
 
+// Between the tables of two pages: a line of 1 pt holding a page break
+// (readers join two tables with nothing between them into one).
+constexpr std::string_view kPageBreakParagraph =
+    "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"20\" w:lineRule=\"exact\"/>"
+    "<w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr></w:pPr>"
+    "<w:r><w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr><w:br "
+    "w:type=\"page\"/></w:r></w:p>";
+
 void appendBorder(std::string& out, const char* side, const WordBorder& border) {
     out += "<w:";
     out += side;
@@ -139,12 +147,23 @@ bool DocxDocumentXml::next(std::string& out, std::size_t minBytes) {
         if (m_row == 0) {
             appendTableStart(out, table, block.index);
             appendTitleRow(out, table);
+            const WordTableLayout& layout = m_layout.tables.at(block.index);
+            m_pages.emplace(table, layout.widths, wordFontHalfPoints(m_document.fontSize()),
+                            m_layout.page.textHeight(), layout.usedAbove);
             m_row = 2;
         } else if (m_row <= table.rowCount()) {
+            table.rowTexts(m_row, m_texts);
+            if (m_pages->breaksBefore(m_texts)) {
+                // The next page's table, after a page break.
+                out += "</w:tbl>";
+                out += kPageBreakParagraph;
+                appendTableStart(out, table, block.index);
+                appendTitleRow(out, table);
+            }
             if (m_countRows)
-                m_countedBytes += dataRowLength(table, m_row);
+                m_countedBytes += dataRowLength();
             else
-                appendDataRow(out, table, m_row);
+                appendDataRow(out);
             ++m_row;
         } else {
             out += "</w:tbl>";
@@ -289,8 +308,7 @@ bool preservesBlanks(std::string_view text) {
 
 } // namespace
 
-void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, int row) {
-    table.rowTexts(row, m_texts);
+void DocxDocumentXml::appendDataRow(std::string& out) {
     std::size_t room = kRowStart.size() + kRowEnd.size();
     for (const std::string_view text : m_texts)
         room += kTextStartPreserve.size() + kTextEnd.size() + kCellText.maxGrowth() * text.size();
@@ -322,8 +340,7 @@ void DocxDocumentXml::appendDataRow(std::string& out, const WordTable& table, in
     out.resize(std::size_t(p - out.data()));
 }
 
-std::uint64_t DocxDocumentXml::dataRowLength(const WordTable& table, int row) {
-    table.rowTexts(row, m_texts);
+std::uint64_t DocxDocumentXml::dataRowLength() {
     std::uint64_t length = kRowStart.size() + kRowEnd.size();
     for (const std::string_view text : m_texts) {
         if (text.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ class WordTable;
 //                         shading, bold, text colour) </w:tr>
 //                       data rows: <w:tr> <w:tc><w:p>...</w:p></w:tc> ... </w:tr>
 //                     </w:tbl>
+//                     a table longer than a page: one such table a page
+//                     (word_table_layout.h), each with the title row, and
+//                     between two of them <w:p> of 1 pt with a page break
+//                     <w:br w:type="page"/> </w:p>
 //     <w:sectPr> page size and orientation, margins (word_table_layout.h:
 //       a wide table turns a portrait page) </w:sectPr>
 //   </w:body></w:document>
@@ -57,8 +62,9 @@ private:
     void appendParagraph(std::string& out, std::string_view text) const;
     void appendTableStart(std::string& out, const WordTable& table, std::size_t index);
     void appendTitleRow(std::string& out, const WordTable& table) const;
-    void appendDataRow(std::string& out, const WordTable& table, int row);
-    std::uint64_t dataRowLength(const WordTable& table, int row);
+    // The row whose texts are in m_texts.
+    void appendDataRow(std::string& out);
+    std::uint64_t dataRowLength();
     void appendSection(std::string& out) const;
 
     const WordDocument& m_document;
@@ -68,6 +74,7 @@ private:
     bool m_finished = false;
     WordDocumentLayout m_layout;
     const std::vector<int>* m_widths = nullptr; // of the table being written, twips
+    std::optional<WordPageBreaker> m_pages;     // where its pages begin
     std::vector<std::string_view> m_texts;      // of the data row being written
     std::string m_cell;                         // a cell written the long way
     bool m_countRows = false;                   // size(): data rows counted, not written

@@ -156,17 +156,16 @@ private:
     // Each row definition is written only where it differs from the row
     // before: a row without \trowd takes the previous row's definition, so
     // a table has at most four (titles, first data row, middle rows, last
-    // row) however many rows it holds.
+    // row) however many rows it holds. A table longer than a page is one
+    // table a page (word_table_layout.h), each beginning with the title row,
+    // with a page break between them.
     void appendTable(const WordTable& table, const WordTableLayout& layout) {
         const WordTableLook& look = wordTableLook(table.format());
         // The row definitions by position: [first][second][last].
         std::string definitions[2][2][2];
         const std::string* written = nullptr;
         const std::string title = titlePrefix(look);
-        for (int row = 1; row <= table.rowCount(); ++row) {
-            const bool first = row == 1;
-            const bool second = row == 2;
-            const bool last = row == table.rowCount();
+        const auto appendRow = [&](bool first, bool second, bool last) {
             std::string& definition = definitions[first][second][last];
             if (definition.empty())
                 definition = rowDefinition(look, layout, first, second, last);
@@ -174,8 +173,33 @@ private:
                 m_buffer += definition;
                 written = &definition;
             }
-            appendRowText(table, row, first ? title : std::string());
+            appendRowText(first ? title : std::string());
             flushIfFull();
+        };
+        WordPageBreaker pages(table, layout.widths, wordFontHalfPoints(m_document.fontSize()),
+                              m_layout.page.textHeight(), layout.usedAbove);
+        std::vector<std::string_view> titles;
+        table.rowTexts(1, titles);
+        m_texts = titles;
+        bool pageStart = true; // the next data row is the first of its page's table
+        for (int row = 1; row <= table.rowCount(); ++row) {
+            // Texts of the row after this one: whether it begins a new page
+            // decides this row's bottom border.
+            const bool last = row == table.rowCount();
+            bool nextBreaks = false;
+            if (!last) {
+                table.rowTexts(row + 1, m_next);
+                nextBreaks = pages.breaksBefore(m_next);
+            }
+            appendRow(row == 1, row > 1 && pageStart, last || nextBreaks);
+            pageStart = row == 1;
+            if (nextBreaks) {
+                m_buffer += "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n";
+                m_texts = titles;
+                appendRow(true, false, false);
+                pageStart = true;
+            }
+            m_texts.swap(m_next);
         }
     }
 
@@ -221,12 +245,12 @@ private:
         return out;
     }
 
-    void appendRowText(const WordTable& table, int row, const std::string& characterFormat) {
+    // The row whose texts are in m_texts.
+    void appendRowText(const std::string& characterFormat) {
         m_buffer += "\\pard\\intbl";
         m_buffer += m_plain;
         m_buffer += characterFormat;
         m_buffer += ' ';
-        table.rowTexts(row, m_texts);
         for (const std::string_view text : m_texts) {
             appendText(m_buffer, text);
             m_buffer += "\\cell ";
@@ -258,6 +282,7 @@ private:
     std::string m_plain; // \plain\f0\fs<half points>, without the delimiter
     std::string m_buffer;
     std::vector<std::string_view> m_texts; // of the row being written
+    std::vector<std::string_view> m_next;  // of the row after it
 };
 
 } // namespace

@@ -21,6 +21,10 @@ class WordDocument;
 //                   without \trowd keeps: the title row, the first data row,
 //                   the middle rows and the last row each have one, so a
 //                   data row costs its text and about 40 bytes
+//     a table longer than a page: one such table a page
+//     (word_table_layout.h), each beginning with the title row, and
+//     between two of them a line of 1 pt with a page break:
+//                   \pard\plain\fs2\sl-20\slmult0 \page\par
 //   }
 // Text escaping: '\' '{' '}' become \\ \{ \}; a byte 0x80..0xFF becomes
 // \uN\'hh (N the Unicode code point of the Windows-1252 byte, hh the byte,

@@ -62,6 +62,7 @@ struct WordPageGeometry {
     bool landscape = false;
 
     int textWidth() const { return width - 2 * margin; }
+    int textHeight() const { return height - 2 * margin; }
 };
 
 WordPageGeometry wordPageGeometry(WordOrientation orientation);

@@ -170,6 +170,70 @@ WordTextExtent wordTextExtent(std::string_view text, bool bold) {
     return extent;
 }
 
+int wordTextLines(std::string_view text, std::uint64_t room, bool bold) {
+    const std::array<std::uint16_t, 256>& glyphs =
+        bold ? kWordGlyphWidthsBold : kWordGlyphWidthsRegular;
+    const std::uint64_t blank = glyphs[' '];
+    room = std::max<std::uint64_t>(room, 1);
+    int lines = 1;
+    std::uint64_t line = 0; // the current line up to the end of its last word
+    std::uint64_t gap = 0;  // blanks after that word
+    std::uint64_t word = 0; // the word being read
+    const auto endWord = [&] {
+        if (word > 0) {
+            line += gap + word;
+            gap = 0;
+            word = 0;
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case ' ':
+            endWord();
+            gap += blank;
+            break;
+        case '\t':
+            endWord();
+            gap += kTabBlanks * blank;
+            break;
+        case '\r':
+        case '\n':
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            ++lines;
+            line = gap = word = 0;
+            break;
+        default: {
+            const std::uint64_t width = glyphs[static_cast<unsigned char>(c)];
+            if (width == 0)
+                break;
+            word += width;
+            if (line + gap + word <= room)
+                break;
+            if (line > 0) {
+                // The word goes to the next line, without the blanks before it.
+                ++lines;
+                line = gap = 0;
+                if (word <= room)
+                    break;
+            }
+            if (word > width) {
+                // Wider than a whole line: the word breaks before this glyph.
+                ++lines;
+                gap = 0;
+                word = width;
+            }
+        }
+        }
+    }
+    return lines;
+}
+
+int wordLineTwips(int fontHalfPoints) {
+    return (fontHalfPoints * 10 * kWordLinePercent + 99) / 100;
+}
+
 int wordTwipsOfUnits(std::uint64_t units, int fontHalfPoints) {
     // One em is the font size: halfPoints * 10 twips. Saturates far beyond
     // any page (a cell of megabytes on one line), so sums stay in range.
@@ -268,6 +332,96 @@ int wordTableIndent(const std::vector<int>& widths, int textWidth, int margin) {
     return -static_cast<int>(std::min<long long>(excess / 2, margin));
 }
 
+namespace {
+
+// The height a border line takes, in twips: a double line is two lines with
+// a line's width between them.
+int borderTwips(const WordBorder& border) {
+    return border.line == WordBorderLine::Double ? 3 * border.twips() : border.twips();
+}
+
+} // namespace
+
+WordPageBreaker::WordPageBreaker(const WordTable& table, const std::vector<int>& widths,
+                                 int fontHalfPoints, int pageHeight, int usedAbove)
+    : m_rooms(widths.size())
+    , m_fits(widths.size(), false)
+    , m_lineTwips(wordLineTwips(fontHalfPoints))
+    , m_pageHeight(pageHeight)
+    , m_used(usedAbove) {
+    const WordTableLook& look = wordTableLook(table.format());
+    const std::uint64_t emTwips = std::uint64_t(fontHalfPoints) * 10;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        m_rooms[c] =
+            std::uint64_t(std::max(1, widths[c] - kWordCellRoom)) * kWordGlyphUnitsPerEm / emTwips;
+    // Each page's table: the outer border at its top and bottom, the title
+    // row (always wrapped) with the line under it; each data row: the line
+    // under it.
+    m_rowBorders = borderTwips(look.inner);
+    std::vector<std::string_view> titles;
+    table.rowTexts(1, titles);
+    m_titleHeight = 2 * borderTwips(look.outer) + borderTwips(look.underTitle) +
+                    rowHeight(titles, look.titleBold, 0);
+    m_used += m_titleHeight;
+    // A column whose widest line fits shows every data cell on one line a
+    // paragraph: only its cells with a line end need wrapping.
+    if (table.dataExtentsExact()) {
+        for (std::size_t c = 0; c < widths.size() && c < table.dataExtents().size(); ++c)
+            m_fits[c] = table.dataExtents()[c].line <= m_rooms[c];
+    }
+}
+
+int WordPageBreaker::rowHeight(const std::vector<std::string_view>& texts, bool bold,
+                               int borders) const {
+    int lines = 1;
+    for (std::size_t c = 0; c < texts.size() && c < m_rooms.size(); ++c) {
+        const std::string_view text = texts[c];
+        if (text.empty() || (m_fits[c] && text.find_first_of("\r\n") == std::string_view::npos))
+            continue;
+        lines = std::max(lines, wordTextLines(text, m_rooms[c], bold));
+    }
+    return lines * m_lineTwips + borders;
+}
+
+bool WordPageBreaker::breaksBefore(const std::vector<std::string_view>& texts) {
+    const int height = rowHeight(texts, false, m_rowBorders);
+    const bool breaks = m_rowsOnPage > 0 && m_used + height > m_pageHeight - kWordPageBreakRoom;
+    if (breaks) {
+        m_used = kWordPageBreakRoom / 2 + m_titleHeight;
+        m_rowsOnPage = 0;
+    }
+    // A row taller than a page runs on over the next ones.
+    const long long end = (long long)m_used + height;
+    m_used = int(end > m_pageHeight ? end % m_pageHeight : end);
+    ++m_rowsOnPage;
+    return breaks;
+}
+
+int WordPageBreaker::used() const {
+    return m_used;
+}
+
+std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
+                                int fontHalfPoints, int pageHeight, int& used) {
+    WordPageBreaker pages(table, widths, fontHalfPoints, pageHeight, used);
+    std::vector<int> starts;
+    std::vector<std::string_view> texts;
+    for (int row = 2; row <= table.rowCount(); ++row) {
+        table.rowTexts(row, texts);
+        if (pages.breaksBefore(texts))
+            starts.push_back(row);
+    }
+    used = pages.used();
+    return starts;
+}
+
+std::vector<int> wordPageStarts(const WordDocument& document, const WordDocumentLayout& layout,
+                                std::size_t index) {
+    int used = layout.tables.at(index).usedAbove;
+    return wordPageStarts(document.table(index), layout.tables.at(index).widths,
+                          wordFontHalfPoints(document.fontSize()), layout.page.textHeight(), used);
+}
+
 WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
     const int halfPoints = wordFontHalfPoints(document.fontSize());
     std::vector<std::vector<WordColumnExtent>> measured;
@@ -297,6 +451,29 @@ WordDocumentLayout wordDocumentLayout(const WordDocument& document) {
         table.widths = wordShareColumns(columns, layout.page.textWidth(), halfPoints);
         table.indent = wordTableIndent(table.widths, layout.page.textWidth(), layout.page.margin);
         layout.tables.push_back(std::move(table));
+    }
+    // Where each table begins on its page, following the blocks down the
+    // pages: the rows of a table are followed only when another table comes
+    // after it (the exporter's one table costs nothing here).
+    const int pageHeight = layout.page.textHeight();
+    const int lineTwips = wordLineTwips(halfPoints);
+    const std::uint64_t textRoom = std::uint64_t(layout.page.textWidth()) * kWordGlyphUnitsPerEm /
+                                   (std::uint64_t(halfPoints) * 10);
+    int used = 0;
+    std::size_t tablesLeft = document.tableCount();
+    for (const WordDocument::Block& block : document.blocks()) {
+        if (block.kind == WordDocument::Block::Kind::Table) {
+            WordTableLayout& table = layout.tables.at(block.index);
+            table.usedAbove = used;
+            if (--tablesLeft > 0)
+                wordPageStarts(document.table(block.index), table.widths, halfPoints, pageHeight,
+                               used);
+        } else if (tablesLeft > 0) {
+            const long long height =
+                (long long)wordTextLines(document.paragraph(block.index), textRoom, false) *
+                lineTwips;
+            used = int((used + height) % pageHeight);
+        }
     }
     return layout;
 }

@@ -69,6 +69,20 @@
 // two lines. Documents that fit stay as asked; the document's own
 // orientation() keeps the value that was assigned.
 //
+// Pages. A table longer than a page is written as one table a page, each
+// beginning with the title row, with a page break between them: readers lay
+// one table over hundreds of pages out far slower than the same rows as one
+// table a page (LibreOffice takes minutes where it takes seconds, and the
+// time grows faster than the rows). Where a page is full follows from each
+// row's height estimated from its texts: every cell's text wrapped at blanks
+// in its column (a word wider than the column broken inside, as readers do),
+// kWordLinePercent of an em a line, and the borders. The estimate errs on the
+// high side (a line of the faces readers show takes 1.15 to 1.21 em, and
+// readers also break after hyphens), so a page's table ends a little above
+// the bottom margin rather than spilling a few rows over onto a page of their
+// own. The title row keeps its "repeat on every page" mark, so a table that
+// runs over anyway shows its titles on the next page too.
+//
 // Cost: the data rows' measures are kept by the table as its cells are
 // filled (WordTable::dataExtents()); a pass over the cells, a table look-up a
 // byte, only when a cell was appended to twice.
@@ -90,6 +104,15 @@ inline constexpr int kWordCellRoom = 2 * kWordCellPadding + 30;
 inline int wordFontHalfPoints(double points) {
     return static_cast<int>(std::lround(points * 2));
 }
+
+// A line of text as the page estimate counts it, in percent of the font
+// size: above the line height of the faces readers use.
+inline constexpr int kWordLinePercent = 122;
+
+// Height the page estimate keeps free for the paragraph between two tables
+// of a page each (a page break in a line of 1 pt), in twips: once at the
+// bottom of the page it ends and once at the top of the next.
+inline constexpr int kWordPageBreakRoom = 2 * 20;
 
 // The widest word and the widest line of a text, in glyph units at one em =
 // kWordGlyphUnitsPerEm (word_glyph_widths.h).
@@ -126,6 +149,16 @@ std::vector<WordColumnExtent> wordMeasureColumns(const WordTable& table, int fon
 std::vector<int> wordShareColumns(const std::vector<WordColumnExtent>& columns, int textWidth,
                                   int fontHalfPoints);
 
+// The lines a Windows-1252 text takes in a column whose text is `room`
+// glyph units wide: each paragraph (CR, LF or CR LF ends one) wrapped at
+// blanks and TABs (as wordTextExtent() counts them), a word wider than the
+// room broken inside, blanks at a line's end not counted. At least 1.
+int wordTextLines(std::string_view text, std::uint64_t room, bool bold);
+
+// Height of one line of text in twips at the font size (in half points),
+// as the page estimate counts it.
+int wordLineTwips(int fontHalfPoints);
+
 // Measure and share in one call.
 std::vector<int> wordColumnWidths(const WordTable& table, int textWidth, int fontHalfPoints,
                                   bool boldTitles);
@@ -139,7 +172,48 @@ int wordTableIndent(const std::vector<int>& widths, int textWidth, int margin);
 struct WordTableLayout {
     std::vector<int> widths; // twips, one a column
     int indent = 0;          // left edge relative to the left margin, twips
+    // Twips of the page the table begins on taken by what comes before it.
+    int usedAbove = 0;
 };
+
+// Follows a table's rows down the pages (see Pages above) as a writer goes
+// through them: which data rows begin a new page's table. Costs a look at
+// each cell's text; only the cells of columns whose widest line does not fit
+// (or with a line end) are wrapped.
+class WordPageBreaker {
+public:
+    // The table as laid out (`widths`), beginning `usedAbove` twips down a
+    // page whose text is `pageHeight` twips high. REQUIRES: table, widths
+    // outlive the breaker; 0 < fontHalfPoints <= 3276.
+    WordPageBreaker(const WordTable& table, const std::vector<int>& widths, int fontHalfPoints,
+                    int pageHeight, int usedAbove);
+
+    // Whether the next data row, whose texts are `texts` (rows 2 on, in
+    // order, as WordTable::rowTexts gives them), begins a new page's table.
+    bool breaksBefore(const std::vector<std::string_view>& texts);
+
+    // Twips of the last page taken by the rows seen so far.
+    int used() const;
+
+private:
+    int rowHeight(const std::vector<std::string_view>& texts, bool bold, int borders) const;
+
+    std::vector<std::uint64_t> m_rooms; // text width of each column, glyph units
+    std::vector<bool> m_fits;           // every data cell's lines fit their column
+    int m_lineTwips;
+    int m_rowBorders;
+    int m_titleHeight;
+    int m_pageHeight;
+    int m_used;
+    int m_rowsOnPage = 0;
+};
+
+// The data rows (row numbers 3 on, ascending) that begin a new page's table
+// for a table laid out with `widths` that begins `used` twips down a page
+// whose text is `pageHeight` twips high; `used` is updated to where the
+// table ends on its last page. Empty when the table ends on its first page.
+std::vector<int> wordPageStarts(const WordTable& table, const std::vector<int>& widths,
+                                int fontHalfPoints, int pageHeight, int& used);
 
 // The whole document as the writers set it: the page and each table, in the
 // order of WordDocument::table().
@@ -149,3 +223,7 @@ struct WordDocumentLayout {
 };
 
 WordDocumentLayout wordDocumentLayout(const WordDocument& document);
+
+// wordPageStarts() of the document's table `index` as laid out.
+std::vector<int> wordPageStarts(const WordDocument& document, const WordDocumentLayout& layout,
+                                std::size_t index);
