@@ -26,7 +26,8 @@ constexpr std::array kCodePages = {CodePage::Automatic, CodePage::Windows1252, C
 std::unique_ptr<QSettings> openSettings(const QString& file) {
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+    // On this platform the native format is an INI file named ".conf".
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QStringLiteral("trelm-viewer"),
                                        QStringLiteral("trelm-viewer"));
 }
