@@ -44,10 +44,13 @@ QString outputOf(const QString& program, const QStringList& arguments, int guard
 // The real program in a child process with a locale and folders of its own.
 class RunningViewer {
 public:
-    RunningViewer(const TempDir& dir, const QString& locale) {
+    // `language` empty: LANGUAGE unset.
+    RunningViewer(const TempDir& dir, const QString& locale, const QString& language = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), locale);
         environment.remove(QStringLiteral("LANGUAGE"));
+        if (!language.isEmpty())
+            environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            QString::fromStdString(dir.path("config")));
@@ -173,13 +176,14 @@ TEST(X11LocaleTest, AGermanStartShowsTheMenuTitleDatei) {
     EXPECT_TRUE(viewer.close());
 }
 
-// The same start in English shows "File": the comparison above tells the
-// two apart.
-TEST(X11LocaleTest, AnEnglishStartShowsTheMenuTitleFile) {
+// A German locale with English asked first (LANGUAGE=en:de) shows "File":
+// only the first language counts, and the comparison above tells the two
+// titles apart.
+TEST(X11LocaleTest, EnglishAskedFirstUnderAGermanLocaleShowsTheMenuTitleFile) {
     TempDir dir;
     QRect englishArea;
     const QImage english = referenceTitle(QStringLiteral("File"), englishArea);
-    RunningViewer viewer(dir, QStringLiteral("C.UTF-8"));
+    RunningViewer viewer(dir, QStringLiteral("de_DE.UTF-8"), QStringLiteral("en:de"));
     ASSERT_FALSE(viewer.window().isEmpty()) << "no window appeared";
     parkPointer();
     const QImage shown = shownMask(viewer, englishArea);
