@@ -8,7 +8,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libxlsxwriter-dev libzip-dev zlib1g-dev libisal-dev libgtest-dev
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n libxlsxwriter-dev libzip-dev zlib1g-dev libisal-dev libgtest-dev
   clang libclang-rt-14-dev
   python3 python3-openpyxl python3-xlrd python3-docx libxml2-utils locales libexpat1-dev
   xvfb xauth openbox xdotool x11-utils xclip

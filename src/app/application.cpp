@@ -24,7 +24,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         report(error.what());
     } catch (...) {
-        report("Unknown error");
+        report(tr("Unknown error").toUtf8().constData());
     }
     return false;
 }

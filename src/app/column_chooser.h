@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <vector>
@@ -11,10 +12,12 @@ class TDBGrid;
 
 // The texts of the column chooser.
 struct SelectColumnsDialogStrings {
-    QString caption = QStringLiteral("Select columns");
-    QString realNamesOption = QStringLiteral("[With the real field name]");
-    QString ok = QStringLiteral("&OK");
-    QString noSelectionWarning = QStringLiteral("At least one column must be visible!");
+    QString caption = QCoreApplication::translate("SelectColumnsDialog", "Select columns");
+    QString realNamesOption =
+        QCoreApplication::translate("SelectColumnsDialog", "[With the real field name]");
+    QString ok = QCoreApplication::translate("SelectColumnsDialog", "&OK");
+    QString noSelectionWarning =
+        QCoreApplication::translate("SelectColumnsDialog", "At least one column must be visible!");
 };
 
 // The grid's column chooser: a modal dialog with a check box per grid column,

@@ -102,9 +102,13 @@ std::optional<std::string> QtFileDialogs::openFileName() {
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!m_openFolder.empty())
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(m_openFolder)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    const QString chosen = dialog.selectedFiles().front();
+    m_openFolder = QFile::encodeName(QFileInfo(chosen).absolutePath()).toStdString();
+    return QFile::encodeName(chosen).toStdString();
 }
 
 bool QtFileDialogs::executeSave(SaveDialogSettings& settings) {

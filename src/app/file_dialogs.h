@@ -48,6 +48,14 @@ public:
     // chosen file name and filter index into `dialog` and returns true; on
     // cancel leaves it unchanged and returns false.
     virtual bool executeSave(SaveDialogSettings& dialog) = 0;
+
+    // The folder the open dialog starts in; empty: the current folder. The
+    // program's dialog keeps the folder of the file chosen last.
+    const std::string& openFolder() const { return m_openFolder; }
+    void setOpenFolder(std::string folder) { m_openFolder = std::move(folder); }
+
+protected:
+    std::string m_openFolder;
 };
 
 // Qt's file dialogs, modal over `parent`. File names are local 8-bit

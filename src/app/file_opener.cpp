@@ -1,5 +1,8 @@
 #include "app/file_opener.h"
 
+#include "app/ui_translations.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -44,8 +47,11 @@ std::string lastLine(const std::string& text) {
 // What the start of the opener failing with `error` means.
 std::string startFailureReason(const std::string& program, int error) {
     if (error == ENOENT)
-        return "no program to open files was found (" + program + " is not installed)";
-    return "cannot start " + program + ": " + std::strerror(error);
+        return fillIn(QCoreApplication::translate(
+                          "FileOpener", "no program to open files was found (%1 is not installed)"),
+                      {program});
+    return fillIn(QCoreApplication::translate("FileOpener", "cannot start %1: %2"),
+                  {program, std::strerror(error)});
 }
 
 } // namespace
@@ -54,25 +60,34 @@ std::string openerFailureReason(const std::string& program, int exitStatus, int 
                                 const std::string& errorOutput) {
     std::string reason;
     if (signal != 0) {
-        reason = program + " was ended by signal " + std::to_string(signal);
+        reason = fillIn(QCoreApplication::translate("FileOpener", "%1 was ended by signal %2"),
+                        {program, std::to_string(signal)});
     } else {
         switch (exitStatus) {
         case 0:
             return {};
         case 1:
-            reason = program + " did not understand its command line";
+            reason = fillIn(
+                QCoreApplication::translate("FileOpener", "%1 did not understand its command line"),
+                {program});
             break;
         case 2:
-            reason = "the file was not found";
+            reason =
+                QCoreApplication::translate("FileOpener", "the file was not found").toStdString();
             break;
         case 3:
-            reason = "no program is set up to open files of this type";
+            reason = QCoreApplication::translate("FileOpener",
+                                                 "no program is set up to open files of this type")
+                         .toStdString();
             break;
         case 4:
-            reason = "the program for files of this type failed";
+            reason = QCoreApplication::translate("FileOpener",
+                                                 "the program for files of this type failed")
+                         .toStdString();
             break;
         default:
-            reason = program + " ended with status " + std::to_string(exitStatus);
+            reason = fillIn(QCoreApplication::translate("FileOpener", "%1 ended with status %2"),
+                            {program, std::to_string(exitStatus)});
             break;
         }
     }

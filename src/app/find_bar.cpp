@@ -76,22 +76,22 @@ FindBar::FindBar(GridView& view, QWidget* parent)
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("FindClose"));
     close->setText(QStringLiteral("\u00D7"));
-    close->setToolTip(QStringLiteral("Close (Esc)"));
+    close->setToolTip(tr("Close (Esc)"));
     connect(close, &QToolButton::clicked, this, [this] {
         hide();
         m_view.setFocus();
     });
     layout->addWidget(close);
-    layout->addWidget(new QLabel(QStringLiteral("Find:"), this));
+    layout->addWidget(new QLabel(tr("Find:"), this));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("FindText"));
     m_text->installEventFilter(this);
     layout->addWidget(m_text, 1);
-    auto* previousButton = new QPushButton(QStringLiteral("Previous"), this);
+    auto* previousButton = new QPushButton(tr("Previous"), this);
     previousButton->setObjectName(QStringLiteral("FindPrevious"));
-    auto* nextButton = new QPushButton(QStringLiteral("Next"), this);
+    auto* nextButton = new QPushButton(tr("Next"), this);
     nextButton->setObjectName(QStringLiteral("FindNext"));
-    m_selectAll = new QPushButton(QStringLiteral("Select &all matches"), this);
+    m_selectAll = new QPushButton(tr("Select &all matches"), this);
     m_selectAll->setObjectName(QStringLiteral("FindSelectAll"));
     // Also where the platform draws no mnemonics.
     m_selectAll->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
@@ -214,7 +214,7 @@ void FindBar::showPlace() {
         return;
     const std::vector<int>& all = m_count->matches;
     const auto place = std::lower_bound(all.begin(), all.end(), m_found) - all.begin();
-    m_status->setText(QStringLiteral("%1 of %2").arg(place + 1).arg(all.size()));
+    m_status->setText(tr("%1 of %2").arg(place + 1).arg(all.size()));
 }
 
 void FindBar::textChanged() {
@@ -247,7 +247,7 @@ void FindBar::findFrom(int from, bool forward) {
     const std::optional<std::string> bytes = searchBytes(text);
     if (!bytes || table->rowCount() == 0 || model.currentRow() > table->rowCount()) {
         dropCount();
-        m_status->setText(QStringLiteral("no match"));
+        m_status->setText(tr("no match"));
         return;
     }
     Count& count = countFor(*bytes, visibleFields(model.grid()));
@@ -274,7 +274,7 @@ void FindBar::findFrom(int from, bool forward) {
         found = count.matcher->find(from, forward);
     }
     if (found < 0) {
-        m_status->setText(QStringLiteral("no match"));
+        m_status->setText(tr("no match"));
         return;
     }
     int section = 0;
@@ -287,7 +287,7 @@ void FindBar::findFrom(int from, bool forward) {
     if (count.done())
         showPlace();
     else
-        m_status->setText(QStringLiteral("counting..."));
+        m_status->setText(tr("counting..."));
 }
 
 int FindBar::selectAllMatches() {
@@ -295,7 +295,7 @@ int FindBar::selectAllMatches() {
     const TCustomCsvDataSet* table = model.table();
     const std::optional<std::string> bytes = searchBytes(m_text->text());
     if (!table || !table->active() || !bytes || bytes->empty() || model.columnCount() == 0) {
-        m_status->setText(QStringLiteral("no match"));
+        m_status->setText(tr("no match"));
         return 0;
     }
     const std::vector<const TField*> fields = visibleFields(model.grid());
@@ -323,7 +323,7 @@ int FindBar::selectAllMatches() {
                 continue;
             if (!shown && clock.elapsed() > kShowProgressAfterMs) {
                 busy.emplace();
-                m_progress->setCaption("Selecting matches...");
+                m_progress->setCaption(tr("Selecting matches...").toStdString());
                 m_progress->setText({});
                 m_progress->setMin(0);
                 m_progress->setMax(static_cast<std::uint32_t>(rows));
@@ -334,9 +334,11 @@ int FindBar::selectAllMatches() {
             }
             if (shown && throttle.due()) {
                 m_progress->setPosition(static_cast<std::uint32_t>(end));
-                m_progress->setText("Searched " + std::to_string(end) + " of " +
-                                    std::to_string(rows) + " rows, " +
-                                    std::to_string(found.size()) + " matches");
+                m_progress->setText(tr("Searched %1 of %2 rows, %3 matches")
+                                        .arg(end)
+                                        .arg(rows)
+                                        .arg(found.size())
+                                        .toStdString());
                 m_progress->refresh();
                 if (m_progress->cancelled())
                     break;
@@ -361,7 +363,6 @@ int FindBar::selectAllMatches() {
     }
     m_found = -1;
     m_view.selectModelRows(found);
-    m_status->setText(found.empty() ? QStringLiteral("no match")
-                                    : QStringLiteral("%1 selected").arg(found.size()));
+    m_status->setText(found.empty() ? tr("no match") : tr("%1 selected").arg(found.size()));
     return static_cast<int>(found.size());
 }

@@ -412,6 +412,20 @@ void GridView::sectionResized(int logicalIndex, int, int newSize) {
         m_userSized.insert(column);
 }
 
+void GridView::setUserWidth(TColumn& column, int width) {
+    column.setWidth(width);
+    m_userSized.insert(&column);
+}
+
+void GridView::refitAllColumns() {
+    m_userSized.clear();
+    m_fittedWidth.clear();
+    m_widestText.clear();
+    for (int i = 0; i < m_grid.columnCount(); ++i)
+        m_grid.column(i).restoreDefaults();
+    fitColumnsToRows(0, m_model.rowCount() - 1);
+}
+
 int GridView::lastVisibleVisualIndex() const {
     for (int visual = m_header->count() - 1; visual >= 0; --visual)
         if (!m_header->isSectionHidden(m_header->logicalIndex(visual)))

@@ -89,6 +89,13 @@ public:
     void fitColumnsToRows(int first, int last);
     // Whether model row `row` is painted in the alternate row colour now.
     bool isAlternateRow(int row) const;
+    // Whether the user has sized `column` (fitting leaves it alone).
+    bool userSized(const TColumn& column) const { return m_userSized.count(&column) != 0; }
+    // Gives `column` a width as the user's own: fitting leaves it alone.
+    void setUserWidth(TColumn& column, int width);
+    // Forgets every width: each column is fitted to its title and the rows
+    // again, as in a new window.
+    void refitAllColumns();
 
     static QFont toQFont(const TFont& font);
 

@@ -2,7 +2,9 @@
 
 #include "app/busy_scope.h"
 #include "app/progress_dialog.h"
+#include "app/ui_translations.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,7 +32,8 @@ bool ImportProgressDisplay::report(std::uint64_t bytesRead, std::uint64_t fileSi
         if (EventThrottle::Clock::now() - m_start < m_showAfter)
             return true;
         const std::string name = std::filesystem::path(m_fileName).filename().string();
-        m_dialog.setCaption("Importing " + name + "...");
+        m_dialog.setCaption(fillIn(
+            QCoreApplication::translate("ImportProgressDisplay", "Importing %1..."), {name}));
         m_dialog.setText({});
         m_dialog.setMin(0);
         m_dialog.setMax(1000);
@@ -44,10 +47,10 @@ bool ImportProgressDisplay::report(std::uint64_t bytesRead, std::uint64_t fileSi
     const std::uint64_t done = std::min(bytesRead, fileSize);
     const double fraction = fileSize ? double(done) / double(fileSize) : 1.0;
     m_dialog.setPosition(std::uint32_t(std::lround(fraction * 1000.0)));
-    char text[64];
-    std::snprintf(text, sizeof text, "Importing (%d%% finished)",
-                  int(std::lround(fraction * 100.0)));
-    m_dialog.setText(text);
+    m_dialog.setText(
+        QCoreApplication::translate("ImportProgressDisplay", "Importing (%1% finished)")
+            .arg(int(std::lround(fraction * 100.0)))
+            .toStdString());
     m_dialog.refresh();
     if (m_dialog.cancelled())
         m_cancelled = true;

@@ -8,6 +8,8 @@
 #include "app/locale_settings.h"
 #include "app/main_window.h"
 #include "app/qt_clipboard.h"
+#include "app/ui_translations.h"
+#include "app/window_settings.h"
 #include "app/working_file_location.h"
 #include "cli/number_locale.h"
 #include "cli/run_command_line.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
         return *exitCode;
 
     TApplication application(argc, argv);
+    // German for a German user, before the first window (ui_translations.h).
+    const UiTranslations translations;
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
     // The toolkit knows more locales than the C library has installed: it
     // falls back to the decimal point only for a name it does not know.
@@ -49,8 +53,12 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TFORM_TRELMIMPORT window(std::move(services));
+        // The layout, folders and choices of the last run (window_settings.h).
+        auto* settings = new WindowSettings(window);
+        settings->restore();
         window.show();
         result = application.exec();
+        settings->save();
     }
     setClipboard(nullptr);
     return result;

@@ -13,6 +13,7 @@
 #include "app/price_list_model.h"
 #include "app/progress_dialog.h"
 #include "app/status_panel.h"
+#include "app/ui_translations.h"
 #include "app/wait_cursor.h"
 #include "app/window_features.h"
 #include "app/working_file_error_dialog.h"
@@ -61,7 +62,8 @@ template <class Command> void TFORM_TRELMIMPORT::guarded(Command&& command) {
     } catch (const std::exception& error) {
         reportError(error.what());
     } catch (...) {
-        reportError("Unknown error");
+        reportError(
+            QCoreApplication::translate("TFORM_TRELMIMPORT", "Unknown error").toStdString());
     }
 }
 
@@ -152,30 +154,30 @@ TFORM_TRELMIMPORT::~TFORM_TRELMIMPORT() {
 }
 
 void TFORM_TRELMIMPORT::buildMenu() {
-    QMenu* file1 = menuBar()->addMenu(QStringLiteral("File"));
-    m_openFile1 = file1->addAction(QStringLiteral("Open File ..."));
+    QMenu* file1 = menuBar()->addMenu(tr("File"));
+    m_openFile1 = file1->addAction(tr("Open File ..."));
     m_openFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openFile1, &QAction::triggered, this, &TFORM_TRELMIMPORT::openFile1Click);
-    m_export1 = file1->addAction(QStringLiteral("Export..."));
+    m_export1 = file1->addAction(tr("Export..."));
     m_export1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(m_export1, &QAction::triggered, this, &TFORM_TRELMIMPORT::export1Click);
     file1->addSeparator();
-    m_exit1 = file1->addAction(QStringLiteral("Exit"));
+    m_exit1 = file1->addAction(tr("Exit"));
     m_exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     // Exit closes the window the normal way, through formClose.
     connect(m_exit1, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* options1 = menuBar()->addMenu(QStringLiteral("Options"));
-    m_mnuOpenFile = options1->addAction(QStringLiteral("Open file after export"));
+    QMenu* options1 = menuBar()->addMenu(tr("Options"));
+    m_mnuOpenFile = options1->addAction(tr("Open file after export"));
     m_mnuOpenFile->setCheckable(true);
     m_mnuOpenFile->setChecked(true);
     options1->addSeparator();
-    m_cleartable1 = options1->addAction(QStringLiteral("Clear Table"));
+    m_cleartable1 = options1->addAction(tr("Clear Table"));
     m_cleartable1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(m_cleartable1, &QAction::triggered, this, &TFORM_TRELMIMPORT::cleartable1Click);
 
-    QMenu* help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-    m_help = help1->addAction(QStringLiteral("About Viewer..."));
+    QMenu* help1 = menuBar()->addMenu(tr("&Help"));
+    m_help = help1->addAction(tr("About Viewer..."));
     connect(m_help, &QAction::triggered, this, &TFORM_TRELMIMPORT::showAbout);
 }
 
@@ -272,9 +274,9 @@ void TFORM_TRELMIMPORT::closeTable() {
     // The write cannot report its progress: the window says what runs, with
     // a busy bar, and is painted before the work starts.
     BusyScope busy;
-    m_progressDialog1->setCaption("Saving the working file...");
-    m_progressDialog1->setText("Writing " + std::to_string(data().rowCount()) + " rows to " +
-                               data().fileName());
+    m_progressDialog1->setCaption(tr("Saving the working file...").toStdString());
+    m_progressDialog1->setText(fillIn(tr("Writing %1 rows to %2"),
+                                      {std::to_string(data().rowCount()), data().fileName()}));
     m_progressDialog1->setMin(0);
     m_progressDialog1->setMax(0);
     m_progressDialog1->setPosition(0);
@@ -314,12 +316,10 @@ void TFORM_TRELMIMPORT::closeEvent(QCloseEvent* event) {
 
 void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     if (!data().active())
-        throw std::runtime_error("Cannot import " + fileName +
-                                 ": the table is not open, because its "
-                                 "working file " +
-                                 data().fileName() +
-                                 " could not be loaded. Move that file away and start the program "
-                                 "again");
+        throw std::runtime_error(fillIn(tr("Cannot import %1: the table is not open, because its "
+                                           "working file %2 could not be loaded. Move that file "
+                                           "away and start the program again"),
+                                        {fileName, data().fileName()}));
     // No other command may start while the import lets the event loop run.
     BusyScope busy;
     ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
@@ -336,8 +336,9 @@ void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     if (m_features)
         m_features->showImport(result);
     if (result.stopped)
-        showMessage(" Import of " + std::filesystem::path(fileName).filename().string() +
-                    " cancelled; " + std::to_string(result.rowsAdded) + " rows were kept");
+        showMessage(fillIn(tr(" Import of %1 cancelled; %2 rows were kept"),
+                           {std::filesystem::path(fileName).filename().string(),
+                            std::to_string(result.rowsAdded)}));
 }
 
 void TFORM_TRELMIMPORT::openFile1Click() {
@@ -355,14 +356,12 @@ void TFORM_TRELMIMPORT::dataSource1DataChange() {
     m_panels[0]->setText(QStringLiteral(" "));
     const int recNo = data().recNo();
     if (recNo < 0) {
-        m_panels[1]->setText(QStringLiteral("  Inserting..."));
+        m_panels[1]->setText(tr("  Inserting..."));
         return;
     }
     // An empty table stands on no record: "0 of 0".
     const int count = data().recordCount();
-    char text[64];
-    std::snprintf(text, sizeof text, "  %d of %d", count == 0 ? 0 : recNo + 1, count);
-    m_panels[1]->setText(QString::fromLatin1(text));
+    m_panels[1]->setText(tr("  %1 of %2").arg(count == 0 ? 0 : recNo + 1).arg(count));
 }
 
 // --- Title-click sorting -----------------------------------------------------------------------

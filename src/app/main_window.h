@@ -83,6 +83,7 @@ public:
     TProgressDialog& progressDialog1() const { return *m_progressDialog1; }
     SaveDialogSettings& saveDialog1() { return m_saveDialog1; }
     QLabel* statusPanel(int index) const { return m_panels[index]; }
+    FileDialogs& fileDialogs() const { return *m_services.fileDialogs; }
 
     // --- Menu items --------------------------------------------------------------
     QAction* openFile1() const { return m_openFile1; }

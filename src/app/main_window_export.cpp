@@ -20,6 +20,7 @@
 #include "app/file_opener.h"
 #include "app/main_window.h"
 #include "app/progress_dialog.h"
+#include "app/ui_translations.h"
 #include "export/export_error.h"
 #include "session/session_progress.h"
 
@@ -45,6 +46,13 @@ int progressPercent(std::uint32_t position, std::uint32_t max) {
     return rounded;
 }
 
+// The exporters' own progress captions, shown translated.
+[[maybe_unused]] constexpr const char* kExporterCaptions[] = {
+    QT_TRANSLATE_NOOP("TFORM_TRELMIMPORT", "Exporting to MS Word..."),
+    QT_TRANSLATE_NOOP("TFORM_TRELMIMPORT", "Exporting to MS Excel..."),
+    QT_TRANSLATE_NOOP("TFORM_TRELMIMPORT", "Exporting to HTML..."),
+    QT_TRANSLATE_NOOP("TFORM_TRELMIMPORT", "Exporting to CSV/Text...")};
+
 // The session's export progress shown in the window's progress dialog: the
 // dialog opens with the first report, under the exporter's caption. An
 // exporter without one (XML) gets "Exporting to <format>...", so that every
@@ -54,13 +62,14 @@ public:
     DialogExportProgress(TFORM_TRELMIMPORT& window, BusyScope& busy, TExportFormat format)
         : m_window(window)
         , m_busy(busy)
-        , m_fallbackCaption("Exporting to " + exportFormatName(format) + "...") {}
+        , m_fallbackCaption(
+              fillIn(TFORM_TRELMIMPORT::tr("Exporting to %1..."), {exportFormatName(format)})) {}
 
     bool report(const std::string& reported, std::uint64_t position, std::uint64_t max) override {
         const std::string& text = reported.empty() ? m_fallbackCaption : reported;
         TProgressDialog& dialog = m_window.progressDialog1();
         if (!m_shown) {
-            dialog.setCaption(text);
+            dialog.setCaption(TFORM_TRELMIMPORT::tr(text.c_str()).toStdString());
             dialog.show();
             m_busy.setAllowed(dialog.window());
             m_shown = true;
@@ -156,12 +165,10 @@ void TFORM_TRELMIMPORT::exportProgress(std::uint32_t min, std::uint32_t max, std
     dialog.setMin(min);
     dialog.setMax(max);
     dialog.setPosition(position);
-    dialog.setCaption(text);
+    dialog.setCaption(tr(text.c_str()).toStdString());
     if (max != 0) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Exporting (%d%% finished)",
-                      progressPercent(position, max));
-        dialog.setText(line);
+        dialog.setText(
+            tr("Exporting (%1% finished)").arg(progressPercent(position, max)).toStdString());
     }
     // Paints both windows and takes the Cancel button's click.
     if (dialog.isShown() && !last)

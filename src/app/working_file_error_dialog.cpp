@@ -2,7 +2,9 @@
 
 #include "app/codepage.h"
 #include "app/error_report.h"
+#include "app/ui_translations.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cerrno>
@@ -36,15 +38,15 @@ void setAsideWorkingFile(const std::string& path, const std::string& asideName) 
 std::string workingFileErrorText(const std::string& path, const std::string& error,
                                  const std::string& asideName) {
     const fs::path file(path);
-    std::string text = "The working file " + file.filename().string() + " in the folder " +
-                       file.parent_path().string() + " cannot be loaded:\n\n" +
-                       withFullStop(error) + "\n\n";
-    text += "Set it aside as " + fs::path(asideName).filename().string() +
-            " in the same folder, so that the program starts with an empty table? "
-            "Nothing is deleted.\n\n"
-            "Keep leaves the file where it is; the table then stays closed, and the "
-            "next start will fail the same way.";
-    return text;
+    return fillIn(QCoreApplication::translate(
+                      "WorkingFileErrorDialog",
+                      "The working file %1 in the folder %2 cannot be loaded:\n\n%3\n\n"
+                      "Set it aside as %4 in the same folder, so that the program starts with an "
+                      "empty table? Nothing is deleted.\n\n"
+                      "Keep leaves the file where it is; the table then stays closed, and the "
+                      "next start will fail the same way."),
+                  {file.filename().string(), file.parent_path().string(), withFullStop(error),
+                   fs::path(asideName).filename().string()});
 }
 
 bool MessageBoxWorkingFileErrorDialog::offerSetAside(const std::string& path,
@@ -54,9 +56,12 @@ bool MessageBoxWorkingFileErrorDialog::offerSetAside(const std::string& path,
                     messageText(workingFileErrorText(path, error, asideName)),
                     QMessageBox::NoButton, m_parent);
     box.setObjectName(QStringLiteral("WorkingFileErrorBox"));
-    QPushButton* setAside = box.addButton(QStringLiteral("Set Aside"), QMessageBox::AcceptRole);
+    QPushButton* setAside =
+        box.addButton(QCoreApplication::translate("WorkingFileErrorDialog", "Set Aside"),
+                      QMessageBox::AcceptRole);
     setAside->setObjectName(QStringLiteral("SetAsideButton"));
-    QPushButton* keep = box.addButton(QStringLiteral("Keep"), QMessageBox::RejectRole);
+    QPushButton* keep = box.addButton(QCoreApplication::translate("WorkingFileErrorDialog", "Keep"),
+                                      QMessageBox::RejectRole);
     keep->setObjectName(QStringLiteral("KeepButton"));
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);

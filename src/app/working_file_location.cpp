@@ -1,5 +1,8 @@
 #include "app/working_file_location.h"
 
+#include "app/ui_translations.h"
+
+#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -60,6 +63,7 @@ std::string workingFileNote(const WorkingFileLock& lock) {
     if (!lock.held() || lock.number() <= 1)
         return {};
     const auto nameOf = [](const std::string& path) { return fs::path(path).filename().string(); };
-    return "Another window uses " + nameOf(lock.requestedPath()) + ": this window works on " +
-           nameOf(lock.path());
+    return fillIn(QCoreApplication::translate("WorkingFileLocation",
+                                              "Another window uses %1: this window works on %2"),
+                  {nameOf(lock.requestedPath()), nameOf(lock.path())});
 }
