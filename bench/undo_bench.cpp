@@ -13,6 +13,7 @@
 //   bench_undo [TABLE_ROWS]
 // Figures only; no pass or fail.
 
+#include "bench_table_fill.h"
 #include "db/field.h"
 #include "import/price_list_table.h"
 #include "price_list_generator.h"
@@ -32,38 +33,6 @@
 #include <vector>
 
 namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU time of this thread: the figure to hold against the target on a
-// shared, loaded machine.
-double threadCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void fill(TCsvDataSet& table, int rows) {
-    std::vector<TField*> fields;
-    for (int k = 0; k < table.fieldCount(); ++k)
-        fields.push_back(&table.field(k));
-    CsvBulkAppend append(table, fields);
-    append.reserve(static_cast<std::size_t>(rows));
-    PriceListGenerator generator(42, false);
-    std::array<CsvAppendValue, kTrelmFieldCount> values;
-    for (int i = 0; i < rows; ++i) {
-        const GeneratedArticle a = generator.next();
-        for (std::size_t k = 0; k < values.size(); ++k)
-            values[k] = CsvAppendValue::ofText(a.texts[k]);
-        values[9] =
-            a.basePrice ? CsvAppendValue::ofNumber(*a.basePrice / 100.0) : CsvAppendValue::null();
-        values[10] = a.retailPrice ? CsvAppendValue::ofNumber(*a.retailPrice / 100.0)
-                                   : CsvAppendValue::null();
-        append.append(values);
-    }
-}
 
 struct RowsSize {
     std::size_t stored = 0;  // the rows' blocks and handles
@@ -98,9 +67,9 @@ struct Timed {
 
 template <class Step> Timed timed(Step&& step) {
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = bench::threadCpuSeconds();
     step();
-    return {secondsSince(start), threadCpuSeconds() - cpuStart};
+    return {bench::secondsSince(start), bench::threadCpuSeconds() - cpuStart};
 }
 
 } // namespace
@@ -115,7 +84,7 @@ int main(int argc, char** argv) {
     table.setFileName(file);
     table.setSavesChanges(false);
     table.open();
-    fill(table, rows);
+    bench::fillGeneratedRows(table, rows);
 
     // Two rows of every three: scattered, 1,000,000 of 1,500,000.
     std::vector<int> deleted;
@@ -152,7 +121,7 @@ int main(int argc, char** argv) {
     // arena's chunks over whole.
     history.forget();
     table.clearTable();
-    fill(table, 1000000);
+    bench::fillGeneratedRows(table, 1000000);
     const Timed clear = timed([&] { history.clear(table); });
     const Timed undoClear = timed([&] { history.undo(table); });
     std::printf("clear 1000000 rows with their undo record: %.3f s wall, %.3f s cpu (target < 0.5 "
