@@ -22,8 +22,10 @@ std::string listRows(int count) {
 
 class UndoHistory : public ::testing::Test {
 protected:
-    std::unique_ptr<TCsvDataSet> openList(int rows, const std::string& extra = {}) {
-        return openOver(m_dir.file("TD.csv"), "NAME,N:%", extra + listRows(rows));
+    // The table outlives the history, whose rows live in its arena.
+    std::unique_ptr<TCsvDataSet>& openList(int rows, const std::string& extra = {}) {
+        m_table = openOver(m_dir.file("TD.csv"), "NAME,N:%", extra + listRows(rows));
+        return m_table;
     }
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
@@ -33,6 +35,7 @@ protected:
         return names;
     }
     TempDir m_dir;
+    std::unique_ptr<TCsvDataSet> m_table;
     RowsUndoHistory m_history;
 };
 
@@ -44,7 +47,7 @@ struct ScatteredCase {
 class UndoScattered : public UndoHistory, public ::testing::WithParamInterface<ScatteredCase> {};
 
 TEST_P(UndoScattered, PutsTheRowsBackInTheirPlacesAndRedoTakesTheSameOnes) {
-    auto table = openList(10);
+    auto& table = openList(10);
     const auto before = linesOf(*table);
     m_history.deleteRows(*table, GetParam().rows);
     const auto deleted = linesOf(*table);
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, UndoScattered,
 
 TEST_F(UndoHistory, TheWorkingFileComesBackAsItWasAfterAClear) {
     // Special lines and an empty line: a rewrite from the rows would lose them.
-    auto table = openList(5, ">>Lieferant M\xFCller\n\n");
+    auto& table = openList(5, ">>Lieferant M\xFCller\n\n");
     const std::string file = readFile(m_dir.file("TD.csv"));
     const auto rows = linesOf(*table);
 
@@ -112,7 +115,7 @@ TEST_F(UndoHistory, TheWorkingFileComesBackAsItWasAfterAClear) {
 }
 
 TEST_F(UndoHistory, AfterDeleteAndUndoACloseWritesTheRowsAsTheyWere) {
-    auto table = openList(6);
+    auto& table = openList(6);
     const std::string file = readFile(m_dir.file("TD.csv"));
     m_history.deleteRows(*table, {5, 1, 2});
     m_history.undo(*table);
@@ -122,7 +125,7 @@ TEST_F(UndoHistory, AfterDeleteAndUndoACloseWritesTheRowsAsTheyWere) {
 }
 
 TEST_F(UndoHistory, TakesBackMoreThanTenStepsOfDeletesAndClears) {
-    auto table = openList(30);
+    auto& table = openList(30);
     std::vector<std::vector<std::string>> stages{linesOf(*table)};
     std::vector<std::string> added;
     for (int step = 0; step < 14; ++step) {
@@ -156,7 +159,7 @@ TEST_F(UndoHistory, TakesBackMoreThanTenStepsOfDeletesAndClears) {
 }
 
 TEST_F(UndoHistory, KeepsTheLastStepsAndDropsTheOldest) {
-    auto table = openList(40);
+    auto& table = openList(40);
     const auto all = linesOf(*table);
     for (std::size_t step = 0; step < RowsUndoHistory::kMaxSteps + 5; ++step)
         m_history.deleteRows(*table, {0});
@@ -168,7 +171,7 @@ TEST_F(UndoHistory, KeepsTheLastStepsAndDropsTheOldest) {
 }
 
 TEST_F(UndoHistory, ANewDeleteAfterUndoDropsTheStepsTakenBack) {
-    auto table = openList(8);
+    auto& table = openList(8);
     m_history.deleteRows(*table, {1});
     m_history.clear(*table);
     m_history.undo(*table);
@@ -186,7 +189,7 @@ TEST_F(UndoHistory, ANewDeleteAfterUndoDropsTheStepsTakenBack) {
 }
 
 TEST_F(UndoHistory, UndoOnAReadOnlyTableRaisesAndKeepsTheStep) {
-    auto table = openList(4);
+    auto& table = openList(4);
     m_history.deleteRows(*table, {2});
     table->setReadOnly(true);
     EXPECT_ANY_THROW(m_history.undo(*table));
