@@ -6,6 +6,7 @@
 //   bench_delete_rows [ROWS]
 // Figures only; no pass or fail.
 
+#include "bench_table_fill.h"
 #include "import/price_list_table.h"
 #include "price_list_generator.h"
 #include "table/csv_bulk_append.h"
@@ -21,43 +22,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// CPU time of this thread: on a shared, loaded machine the figure to
-// compare with the target; on an idle one it agrees with the wall clock.
-double threadCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Fills `table` with `rows` generated articles through the import's road.
-void fill(TCsvDataSet& table, int rows) {
-    std::vector<TField*> fields;
-    for (int k = 0; k < table.fieldCount(); ++k)
-        fields.push_back(&table.field(k));
-    CsvBulkAppend append(table, fields);
-    append.reserve(static_cast<std::size_t>(rows));
-    PriceListGenerator generator(42, false);
-    std::array<CsvAppendValue, kTrelmFieldCount> values;
-    for (int i = 0; i < rows; ++i) {
-        const GeneratedArticle a = generator.next();
-        for (std::size_t k = 0; k < values.size(); ++k)
-            values[k] = CsvAppendValue::ofText(a.texts[k]);
-        values[9] =
-            a.basePrice ? CsvAppendValue::ofNumber(*a.basePrice / 100.0) : CsvAppendValue::null();
-        values[10] = a.retailPrice ? CsvAppendValue::ofNumber(*a.retailPrice / 100.0)
-                                   : CsvAppendValue::null();
-        append.append(values);
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const std::string file = (std::filesystem::temp_directory_path() /
@@ -71,13 +35,13 @@ int main(int argc, char** argv) {
 
     const auto measure = [&](const char* what, const std::vector<int>& indexes) {
         table.clearTable();
-        fill(table, rows);
+        bench::fillGeneratedRows(table, rows);
         table.last();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuSeconds();
+        const double cpuStart = bench::threadCpuSeconds();
         table.deleteRows(indexes);
-        const double cpu = threadCpuSeconds() - cpuStart;
-        const double seconds = secondsSince(start);
+        const double cpu = bench::threadCpuSeconds() - cpuStart;
+        const double seconds = bench::secondsSince(start);
         std::printf("deleteRows %-24s %d of %d rows: %.3f s wall, %.3f s cpu, %d rows left "
                     "(target < 0.5 s)\n",
                     what, static_cast<int>(indexes.size()), rows, seconds, cpu, table.rowCount());
@@ -97,7 +61,7 @@ int main(int argc, char** argv) {
     // One by one through the cursor, from the top: each delete moves every
     // row behind it. A sample of 200 at the full size.
     table.clearTable();
-    fill(table, rows);
+    bench::fillGeneratedRows(table, rows);
     constexpr int kSample = 200;
     table.disableControls();
     const auto start = std::chrono::steady_clock::now();
@@ -105,7 +69,7 @@ int main(int argc, char** argv) {
         table.first();
         table.deleteRecord();
     }
-    const double sample = secondsSince(start);
+    const double sample = bench::secondsSince(start);
     table.enableControls();
     std::printf("one by one through the cursor, from the top: %.3f s for %d rows, %.2f ms a row "
                 "at %d rows (controls disabled)\n",

@@ -87,9 +87,9 @@ FindBar::FindBar(GridView& view, QWidget* parent)
     m_text->setObjectName(QStringLiteral("FindText"));
     m_text->installEventFilter(this);
     layout->addWidget(m_text, 1);
-    auto* previousButton = new QPushButton(tr("Previous"), this);
+    auto* previousButton = new QPushButton(tr("&Previous"), this);
     previousButton->setObjectName(QStringLiteral("FindPrevious"));
-    auto* nextButton = new QPushButton(tr("Next"), this);
+    auto* nextButton = new QPushButton(tr("&Next"), this);
     nextButton->setObjectName(QStringLiteral("FindNext"));
     m_selectAll = new QPushButton(tr("Select &all matches"), this);
     m_selectAll->setObjectName(QStringLiteral("FindSelectAll"));
@@ -97,7 +97,8 @@ FindBar::FindBar(GridView& view, QWidget* parent)
     m_selectAll->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     for (QPushButton* button : {previousButton, nextButton, m_selectAll}) {
         button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab from the find field; a click leaves the focus there.
+        button->setFocusPolicy(Qt::TabFocus);
         layout->addWidget(button);
     }
     m_status = new QLabel(this);

@@ -530,14 +530,18 @@ void GridView::deleteCurrentOrSelectedRows() {
             rows.push_back(at);
     }
     if (rows.empty()) {
-        if (!table->isEmpty())
-            table->deleteRecord();
-        return;
+        // The current row, as a delete through the cursor takes it.
+        if (table->isEmpty() || table->currentRow() < 0)
+            return;
+        rows.push_back(table->currentRow());
     }
     // The marked rows are going: the selection goes first, so that the
     // removal has no selection ranges to carry along.
     selectionModel()->clearSelection();
-    deleteTableRows(*table, std::move(rows));
+    if (m_deleteRows)
+        m_deleteRows(std::move(rows));
+    else
+        deleteTableRows(*table, std::move(rows));
 }
 
 QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,

@@ -47,7 +47,8 @@ struct TFont;
 // - A keyboard move without Shift clears the selection and marks the row it
 //   arrives at; Shift+move extends the selection.
 // - Ctrl+Delete deletes exactly the rows shown marked, or the current row
-//   when none is, without asking (deleteTableRows); afterwards the current
+//   when none is, without asking (through the rows deleter, else
+//   deleteTableRows); afterwards the current
 //   row, the indicator and the table's cursor are the same row. No cell can
 //   be edited.
 // The grid and the model are not owned and outlive the view.
@@ -65,6 +66,10 @@ public:
 
     // Errors of the grid's own commands (Ctrl+Delete, moving the cursor).
     void setErrorHandler(ErrorHandler handler) { m_onError = std::move(handler); }
+    // Where Ctrl+Delete sends the table rows to delete (the window's
+    // session, which records them to undo); none: deleteTableRows.
+    using RowsDeleter = std::function<void(std::vector<int> tableRows)>;
+    void setRowsDeleter(RowsDeleter deleter) { m_deleteRows = std::move(deleter); }
 
     // Applies the grid's column order, visibility and widths to the view.
     void syncFromGrid();
@@ -125,6 +130,7 @@ private:
     GridHeader* m_header = nullptr;
     QAbstractButton* m_cornerButton = nullptr;
     ErrorHandler m_onError;
+    RowsDeleter m_deleteRows;
     // Per model column: the widest cell text measured, in pixels.
     std::vector<int> m_widestText;
     // The width each column was last fitted to, and the columns the user

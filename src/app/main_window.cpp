@@ -140,6 +140,7 @@ TFORM_TRELMIMPORT::TFORM_TRELMIMPORT(MainWindowServices services, QWidget* paren
     buildMenu();
     buildStatusBar();
     m_features = new WindowFeatures(*this);
+    buildEditAndViewMenus();
 
     formCreate();
 }
@@ -154,31 +155,131 @@ TFORM_TRELMIMPORT::~TFORM_TRELMIMPORT() {
 }
 
 void TFORM_TRELMIMPORT::buildMenu() {
-    QMenu* file1 = menuBar()->addMenu(tr("File"));
-    m_openFile1 = file1->addAction(tr("Open File ..."));
+    QMenu* file1 = menuBar()->addMenu(tr("&File"));
+    m_openFile1 = file1->addAction(tr("&Open File ..."));
     m_openFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openFile1, &QAction::triggered, this, &TFORM_TRELMIMPORT::openFile1Click);
-    m_export1 = file1->addAction(tr("Export..."));
+    m_export1 = file1->addAction(tr("&Export..."));
     m_export1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(m_export1, &QAction::triggered, this, &TFORM_TRELMIMPORT::export1Click);
     file1->addSeparator();
-    m_exit1 = file1->addAction(tr("Exit"));
+    m_exit1 = file1->addAction(tr("E&xit"));
     m_exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     // Exit closes the window the normal way, through formClose.
     connect(m_exit1, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* options1 = menuBar()->addMenu(tr("Options"));
-    m_mnuOpenFile = options1->addAction(tr("Open file after export"));
+    QMenu* options1 = menuBar()->addMenu(tr("&Options"));
+    m_mnuOpenFile = options1->addAction(tr("Open file &after export"));
     m_mnuOpenFile->setCheckable(true);
     m_mnuOpenFile->setChecked(true);
     options1->addSeparator();
-    m_cleartable1 = options1->addAction(tr("Clear Table"));
+    m_cleartable1 = options1->addAction(tr("C&lear Table"));
     m_cleartable1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(m_cleartable1, &QAction::triggered, this, &TFORM_TRELMIMPORT::cleartable1Click);
 
     QMenu* help1 = menuBar()->addMenu(tr("&Help"));
-    m_help = help1->addAction(tr("About Viewer..."));
+    m_help = help1->addAction(tr("&About Viewer..."));
     connect(m_help, &QAction::triggered, this, &TFORM_TRELMIMPORT::showAbout);
+}
+
+void TFORM_TRELMIMPORT::buildEditAndViewMenus() {
+    QMenu* edit = findChild<QMenu*>(QStringLiteral("EditMenu"));
+    QAction* firstEdit = edit->actions().value(0);
+    m_undo1 = new QAction(tr("&Undo"), this);
+    m_undo1->setShortcut(QKeySequence::Undo);
+    connect(m_undo1, &QAction::triggered, this, &TFORM_TRELMIMPORT::undo1Click);
+    m_redo1 = new QAction(tr("&Redo"), this);
+    m_redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_redo1, &QAction::triggered, this, &TFORM_TRELMIMPORT::redo1Click);
+    edit->insertActions(firstEdit, {m_undo1, m_redo1});
+    edit->insertSeparator(firstEdit);
+    // Behind Copy: the commands that remove rows. Clear Table is the same
+    // action as under Options, so that its shortcut stays one.
+    QAction* afterCopy = edit->actions().value(edit->actions().indexOf(firstEdit) + 1);
+    m_deleteRows1 = new QAction(tr("&Delete Rows"), this);
+    m_deleteRows1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    connect(m_deleteRows1, &QAction::triggered, this, &TFORM_TRELMIMPORT::deleteRows1Click);
+    edit->insertActions(afterCopy, {m_deleteRows1, m_cleartable1});
+    connect(edit, &QMenu::aboutToShow, this, &TFORM_TRELMIMPORT::updateUndoActions);
+    m_view->setRowsDeleter([this](std::vector<int> rows) {
+        m_session->deleteRows(std::move(rows));
+        updateUndoActions();
+    });
+
+    // View, between Edit and Options.
+    auto* view = new QMenu(tr("&View"), this);
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    QAction* options = nullptr;
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu() && top->menu()->actions().contains(m_mnuOpenFile))
+            options = top;
+    }
+    menuBar()->insertMenu(options, view);
+    m_sortByMenu = view->addMenu(tr("&Sort by"));
+    m_sortByMenu->setObjectName(QStringLiteral("SortByMenu"));
+    // Filled as the View menu opens, so that its columns are the grid's now.
+    connect(view, &QMenu::aboutToShow, this, &TFORM_TRELMIMPORT::fillSortByMenu);
+    m_columns1 = view->addAction(tr("&Columns..."));
+    connect(m_columns1, &QAction::triggered, this, &TFORM_TRELMIMPORT::openColumnChooser);
+    updateUndoActions();
+
+    // F10 opens the first menu, as on the other desktops' programs.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().value(0)); });
+    addAction(menuKey);
+}
+
+void TFORM_TRELMIMPORT::fillSortByMenu() {
+    m_sortByMenu->clear();
+    const QHeaderView* header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        const TColumn* column = m_model->columnAt(logical);
+        if (!column)
+            continue;
+        QString title = m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        // A title's own '&' is no mnemonic.
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = m_sortByMenu->addAction(title);
+        item->setCheckable(true);
+        const std::string field = column->fieldName();
+        item->setChecked(field == m_sortedField);
+        // Chosen again, the order reverses, as a second click on the title.
+        connect(item, &QAction::triggered, this, [this, field] {
+            guarded([&] {
+                for (int i = 0; i < dbGrid1().columnCount(); ++i) {
+                    if (dbGrid1().column(i).fieldName() == field) {
+                        dbGrid1TitleClick(dbGrid1().column(i));
+                        return;
+                    }
+                }
+            });
+        });
+    }
+}
+
+void TFORM_TRELMIMPORT::updateUndoActions() {
+    m_undo1->setEnabled(m_session->undoHistory().canUndo());
+    m_redo1->setEnabled(m_session->undoHistory().canRedo());
+}
+
+void TFORM_TRELMIMPORT::undo1Click() {
+    guarded([&] { m_session->undo(); });
+    updateUndoActions();
+}
+
+void TFORM_TRELMIMPORT::redo1Click() {
+    guarded([&] { m_session->redo(); });
+    updateUndoActions();
+}
+
+void TFORM_TRELMIMPORT::deleteRows1Click() {
+    m_view->deleteRowsCommand();
 }
 
 void TFORM_TRELMIMPORT::buildStatusBar() {
@@ -350,6 +451,7 @@ void TFORM_TRELMIMPORT::openFile1Click() {
 
 void TFORM_TRELMIMPORT::cleartable1Click() {
     guarded([&] { m_session->clear(); });
+    updateUndoActions();
 }
 
 void TFORM_TRELMIMPORT::dataSource1DataChange() {

@@ -20,6 +20,7 @@ class GridView;
 class PriceListModel;
 class QAction;
 class QLabel;
+class QMenu;
 class TColumn;
 class TField;
 class TProgressDialog;
@@ -92,6 +93,16 @@ public:
     QAction* mnuOpenFile() const { return m_mnuOpenFile; }
     QAction* cleartable1() const { return m_cleartable1; }
     QAction* help() const { return m_help; }
+    // Edit > Undo (Ctrl+Z), Redo (Ctrl+Shift+Z, Ctrl+Y), Delete Rows
+    // (Ctrl+Delete); Clear Table (Ctrl+Shift+Del) is cleartable1(), in the
+    // Edit menu as well as under Options.
+    QAction* undo1() const { return m_undo1; }
+    QAction* redo1() const { return m_redo1; }
+    QAction* deleteRows1() const { return m_deleteRows1; }
+    // View > Sort by (one item per visible column, filled as it opens) and
+    // View > Columns... (the column chooser).
+    QMenu* sortByMenu() const { return m_sortByMenu; }
+    QAction* columns1() const { return m_columns1; }
     // Find, copy, drop and the code-page choice (window_features.h).
     WindowFeatures& features() const { return *m_features; }
 
@@ -141,6 +152,12 @@ public:
     void dataSource1DataChange();
     // The column chooser behind the top-left corner.
     void openColumnChooser();
+    // Edit > Undo / Redo: takes back the last Delete Rows or Clear Table, or
+    // does the last one taken back again (session undo()/redo()).
+    void undo1Click();
+    void redo1Click();
+    // Edit > Delete Rows: what Ctrl+Delete in the grid does.
+    void deleteRows1Click();
     // The shutdown; false when the window must stay open.
     bool formClose();
 
@@ -155,6 +172,13 @@ protected:
 
 private:
     void buildMenu();
+    // The Edit menu's Undo, Redo, Delete Rows and Clear Table, and the View
+    // menu; after WindowFeatures built the Edit menu.
+    void buildEditAndViewMenus();
+    // View > Sort by: one item per visible column in the grid's order.
+    void fillSortByMenu();
+    // Undo and Redo enabled as the session's history allows.
+    void updateUndoActions();
     void buildStatusBar();
     void formCreate();
     // openTable(); when the working file fails to load, offers to set it
@@ -187,6 +211,11 @@ private:
     QAction* m_mnuOpenFile = nullptr;
     QAction* m_cleartable1 = nullptr;
     QAction* m_help = nullptr;
+    QAction* m_undo1 = nullptr;
+    QAction* m_redo1 = nullptr;
+    QAction* m_deleteRows1 = nullptr;
+    QMenu* m_sortByMenu = nullptr;
+    QAction* m_columns1 = nullptr;
     QLabel* m_panels[2] = {nullptr, nullptr};
     WindowFeatures* m_features = nullptr; // a QObject child of the window
 

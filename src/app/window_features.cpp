@@ -79,7 +79,7 @@ void WindowFeatures::buildMenus() {
         if (action->menu() && action->menu()->actions().contains(m_window.openFile1()))
             file = action->menu();
     }
-    m_codePageMenu = new QMenu(tr("Code page"), &m_window);
+    m_codePageMenu = new QMenu(tr("&Code page"), &m_window);
     m_codePageMenu->setObjectName(QStringLiteral("CodePageMenu"));
     auto* group = new QActionGroup(m_codePageMenu);
     for (const CodePage codePage : kCodePageChoices) {
@@ -96,11 +96,11 @@ void WindowFeatures::buildMenus() {
         file->insertMenu(m_window.export1(), m_codePageMenu);
 
     // Edit, between File and Options.
-    auto* edit = new QMenu(tr("Edit"), &m_window);
+    auto* edit = new QMenu(tr("&Edit"), &m_window);
     edit->setObjectName(QStringLiteral("EditMenu"));
     const QList<QAction*> top = bar->actions();
     bar->insertMenu(top.size() > 1 ? top[1] : nullptr, edit);
-    m_copy1 = edit->addAction(tr("Copy"));
+    m_copy1 = edit->addAction(tr("&Copy"));
     m_copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     m_copy1->setShortcutContext(Qt::WindowShortcut);
     connect(m_copy1, &QAction::triggered, this, [this] {
@@ -111,18 +111,18 @@ void WindowFeatures::buildMenus() {
         }
     });
     edit->addSeparator();
-    m_find1 = edit->addAction(tr("Find..."));
+    m_find1 = edit->addAction(tr("&Find..."));
     m_find1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(m_find1, &QAction::triggered, m_findBar, &FindBar::open);
-    m_findNext1 = edit->addAction(tr("Find Next"));
+    m_findNext1 = edit->addAction(tr("Find &Next"));
     m_findNext1->setShortcut(QKeySequence(Qt::Key_F3));
     connect(m_findNext1, &QAction::triggered, m_findBar, &FindBar::next);
-    m_findPrevious1 = edit->addAction(tr("Find Previous"));
+    m_findPrevious1 = edit->addAction(tr("Find &Previous"));
     m_findPrevious1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(m_findPrevious1, &QAction::triggered, m_findBar, &FindBar::previous);
     connect(m_findBar, &FindBar::copyRequested, m_copy1, &QAction::trigger);
     m_findBar->setProgressDialog(&m_window.progressDialog1());
-    m_selectAllMatches1 = edit->addAction(tr("Select All Matches"));
+    m_selectAllMatches1 = edit->addAction(tr("Select &All Matches"));
     connect(m_selectAllMatches1, &QAction::triggered, m_findBar, [this] {
         m_findBar->open();
         m_findBar->selectAllMatches();

@@ -65,6 +65,7 @@ PriceListSession::~PriceListSession() {
 // --- Table operations ------------------------------------------------------------
 
 void PriceListSession::open(const std::string& workingFile) {
+    m_undo.forget();
     m_table.setFileName(workingFile);
     m_table.setCaseInsensitive(true);
     m_table.open();
@@ -75,6 +76,7 @@ void PriceListSession::open(const std::string& workingFile) {
 }
 
 void PriceListSession::openWithoutWorkingFile() {
+    m_undo.forget();
     m_table.setFileName(kNoWorkingFileName);
     m_table.setLoadsFromFile(false);
     m_table.setSavesChanges(false);
@@ -95,18 +97,28 @@ void PriceListSession::sort(const std::string& fieldList, bool ascending) {
 }
 
 void PriceListSession::deleteRows(std::vector<int> rowIndexes) {
-    deleteTableRows(m_table, std::move(rowIndexes));
+    m_undo.deleteRows(m_table, std::move(rowIndexes));
 }
 
 void PriceListSession::clear() {
     ControlsDisabled suspended(m_table);
-    m_table.clearTable();
+    m_undo.clear(m_table);
     suspended.enable();
+}
+
+void PriceListSession::undo() {
+    m_undo.undo(m_table);
+}
+
+void PriceListSession::redo() {
+    m_undo.redo(m_table);
 }
 
 void PriceListSession::close() {
     if (m_closed)
         return;
+    // The recorded rows share the arena the close lets go of.
+    m_undo.forget();
     if (m_closeFailed) {
         // The second request ends the session without writing again.
         m_table.setSavesChanges(false);

@@ -5,6 +5,7 @@
 #include "grid/component.h"
 #include "grid/db_grid.h"
 #include "import/price_list_import.h"
+#include "session/rows_undo_history.h"
 #include "table/csv_data_set.h"
 
 #include <memory>
@@ -48,6 +49,8 @@ struct ExportOutcome {
 //   sort(list, asc)      the table's sort by a field list
 //   deleteRows(rows)     removes rows by 0-based index, any order
 //   clear()              removes every row
+//   undo() / redo()      takes the last delete or clear back / does it again
+//                        (rows_undo_history.h; open and close forget them)
 //   close()              writes the working file and deletes it
 //   exportTo(format, file)
 //                        one export through a staged target
@@ -110,8 +113,15 @@ public:
     // Deletes the rows with these 0-based indexes (any order, duplicates and
     // indexes past the end ignored) in one pass over the table.
     void deleteRows(std::vector<int> rowIndexes);
-    // Empties the table with its controls suspended.
+    // Empties the table with its controls suspended; the working file is set
+    // aside until the step is forgotten (rows_undo_history.h).
     void clear();
+    // Takes back the last delete or clear still recorded, or does the last
+    // one taken back again; nothing happens when there is none. Raises the
+    // table's errors.
+    void undo();
+    void redo();
+    const RowsUndoHistory& undoHistory() const { return m_undo; }
 
     // Closes the table, which writes the working file, and deletes the
     // working file when open() opened it. Raises when the write fails: the
@@ -148,6 +158,9 @@ private:
     // Declared so that the grid goes first and the owner last.
     TComponent m_owner;
     TCsvDataSet m_table;
+    // Its rows share the table's arena: declared after the table, so that
+    // it goes first.
+    RowsUndoHistory m_undo;
     TDataSource m_dataSource;
     TDBGrid m_grid;
     TExportClassRegistry m_exportClasses;

@@ -2,9 +2,14 @@
 
 #include "table/csv_data_set.h"
 
-void deleteTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes) {
+CsvRemovedRows takeTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes) {
     const int rows = table.rowCount();
     std::erase_if(rowIndexes, [rows](int row) { return row < 0 || row >= rows; });
-    if (!rowIndexes.empty())
-        table.deleteRows(std::move(rowIndexes));
+    if (rowIndexes.empty())
+        return {};
+    return table.takeRows(std::move(rowIndexes));
+}
+
+void deleteTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes) {
+    takeTableRows(table, std::move(rowIndexes));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/csv_removed_rows.h"
+
 #include <vector>
 
 class TCustomCsvDataSet;
@@ -12,3 +14,6 @@ class TCustomCsvDataSet;
 //
 // The one road to deleting rows, for the window and the session alike.
 void deleteTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes);
+// deleteTableRows, handing the deleted rows over (TCustomCsvDataSet::takeRows)
+// so that they can be put back; an empty record when no row went.
+CsvRemovedRows takeTableRows(TCustomCsvDataSet& table, std::vector<int> rowIndexes);

@@ -392,6 +392,7 @@ void TCustomCsvDataSet::storeAppendedRow(CsvRow row) {
 // ---- Changes of the rows -------------------------------------------------------
 
 void TCustomCsvDataSet::noteRows(RowsChange::Kind kind, int first, int last) {
+    ++m_rowsGeneration;
     if (!m_rowsChanges.empty()) {
         RowsChange& latest = m_rowsChanges.back();
         // A run of appends is one range.

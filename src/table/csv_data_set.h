@@ -4,6 +4,7 @@
 #include "db/data_set.h"
 #include "table/csv_error.h"
 #include "table/csv_record_buffer.h"
+#include "table/csv_removed_rows.h"
 #include "table/csv_row.h"
 #include "table/csv_row_formatter.h"
 #include "table/field_def_grammar.h"
@@ -190,6 +191,24 @@ public:
     // changed() keeps its value. A pending insert or edit is cancelled.
     void clearTable();
 
+    // --- Taking rows back (csv_removed_rows.h) -------------------------------
+    // deleteRows, handing the deleted rows over instead of letting them go.
+    CsvRemovedRows takeRows(std::vector<int> rowIndexes);
+    // clearTable, handing the rows over; the working file is renamed beside
+    // itself instead of deleted (deleted when the rename fails).
+    CsvRemovedRows takeAllRows();
+    // Puts the rows of `removed` back in the places they had (rows added
+    // since keep theirs behind them; a place beyond the rows there are now
+    // becomes the end), renames a working file a clear set aside back, and
+    // stands the cursor on the first row put back. changed() goes back to
+    // what it was before the removal when the rows did not change since,
+    // else it becomes true.
+    // Attached controls are told once. `removed` then holds no rows. A
+    // pending insert or edit is posted first. Raises on a read-only table.
+    // REQUIRES: open; `removed` came from this table, and every record made
+    // after it was restored or dropped.
+    void restoreRows(CsvRemovedRows& removed);
+
     // --- Access for the grid, the exporters and the import -------------------
     // The engine's cursor: a row index, kBeforeFirst or kAfterLast.
     std::int32_t currentRow() const { return m_currentRow; }
@@ -344,6 +363,8 @@ private:
     // The first line of the working file, when CsvFieldDef is taken from it.
     bool readFirstLine(std::string& line) const;
     void dropRows();
+    // Moves the row list and the arena's chunks into `removed`.
+    void takeEveryRow(CsvRemovedRows& removed);
     void buildKeyColumns();
     // The field bound to each column (by definition), for appendRowCells.
     TField* fieldOfColumn(int column) const;
@@ -405,6 +426,9 @@ private:
     mutable bool m_rowReadGuard = false;
     // The changes of the rows not yet taken (takeRowsChanges).
     std::vector<RowsChange> m_rowsChanges;
+    // Counts every change of the rows (noteRows): a restore that finds it
+    // where its removal left it knows nothing else changed them.
+    std::uint64_t m_rowsGeneration = 0;
     // The cell text of the field being written, kept to reuse its room.
     std::string m_cellText;
 };

@@ -175,9 +175,16 @@ void TCustomCsvDataSet::internalDelete() {
 }
 
 void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
+    // The record goes at once: heap rows are freed, and arena chunks it took
+    // from a delete of every row go back to the system.
+    takeRows(std::move(rowIndexes));
+}
+
+CsvRemovedRows TCustomCsvDataSet::takeRows(std::vector<int> rowIndexes) {
     checkBrowseMode();
+    CsvRemovedRows removed;
     if (rowIndexes.empty())
-        return;
+        return removed;
     if (!getCanModify())
         throw EDatabaseError("Cannot modify a read-only dataset");
     const int count = rowCount();
@@ -189,19 +196,22 @@ void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
     rowIndexes.erase(std::unique(rowIndexes.begin(), rowIndexes.end()), rowIndexes.end());
     const int lastDeleted = rowIndexes.back();
     const int deleted = static_cast<int>(rowIndexes.size());
+    removed.m_changedBefore = m_changed;
 
     if (deleted == count) {
-        // Nothing stays: every block goes back at once, as when clearing.
-        dropRows();
+        // Nothing stays: the row list and the arena's chunks go over whole.
+        removed.m_allRows = true;
+        takeEveryRow(removed);
     } else {
-        // One pass: the rows that stay move down over the gaps. A deleted
-        // row's block is freed when it came from the heap and left in the
-        // arena otherwise (the arena lets go of its chunks with the last row).
+        // One pass: the rows that stay move down over the gaps, the deleted
+        // ones into the record (their lines stay where they are).
+        removed.m_rows.reserve(rowIndexes.size());
         auto keep = m_rows.begin() + rowIndexes.front();
         auto next = rowIndexes.begin();
         for (auto row = keep; row != m_rows.end(); ++row) {
             if (next != rowIndexes.end() && *next == row - m_rows.begin()) {
                 ++next;
+                removed.m_rows.push_back(std::move(*row));
                 continue;
             }
             *keep++ = std::move(*row);
@@ -217,6 +227,8 @@ void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
             end = start;
         }
     }
+    removed.m_indexes = std::move(rowIndexes);
+    removed.m_generationAfter = m_rowsGeneration;
     m_changed = true;
     // The row behind the last deleted one has moved up by the deleted count.
     m_currentRow =
@@ -224,6 +236,7 @@ void TCustomCsvDataSet::deleteRows(std::vector<int> rowIndexes) {
     // The framework re-reads the records around the cursor and tells the
     // attached controls once.
     resync();
+    return removed;
 }
 
 void TCustomCsvDataSet::clearTable() {
@@ -237,6 +250,103 @@ void TCustomCsvDataSet::clearTable() {
         std::error_code error;
         std::filesystem::remove(m_resolvedFileName, error);
     }
+}
+
+CsvRemovedRows TCustomCsvDataSet::takeAllRows() {
+    checkActive();
+    if (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert)
+        cancel();
+    CsvRemovedRows removed;
+    removed.m_allRows = true;
+    removed.m_changedBefore = m_changed;
+    if (m_savesChanges && !m_resolvedFileName.empty()) {
+        // Renamed beside itself instead of deleted: the restore renames it
+        // back. When it cannot be renamed it is deleted, as a clear does.
+        static unsigned asideNumber = 0;
+        const std::string aside = m_resolvedFileName + ".undo" + std::to_string(++asideNumber);
+        std::error_code error;
+        if (std::filesystem::exists(m_resolvedFileName, error)) {
+            std::filesystem::rename(m_resolvedFileName, aside, error);
+            if (error) {
+                std::filesystem::remove(m_resolvedFileName, error);
+            } else {
+                removed.m_workingFile = m_resolvedFileName;
+                removed.m_asideFile = aside;
+            }
+        }
+    }
+    takeEveryRow(removed);
+    removed.m_generationAfter = m_rowsGeneration;
+    first();
+    return removed;
+}
+
+void TCustomCsvDataSet::takeEveryRow(CsvRemovedRows& removed) {
+    if (!m_rows.empty())
+        noteRows(RowsChange::Kind::Removed, 0, rowCount() - 1);
+    removed.m_rows = std::move(m_rows);
+    m_rows = {};
+    removed.m_chunks = m_rowArena.takeChunks();
+    m_sortScratch.release();
+    m_currentRow = kBeforeFirst;
+}
+
+void TCustomCsvDataSet::restoreRows(CsvRemovedRows& removed) {
+    checkBrowseMode();
+    if (removed.m_rows.empty())
+        return;
+    if (!getCanModify())
+        throw EDatabaseError("Cannot modify a read-only dataset");
+    const bool unchangedSince = m_rowsGeneration == removed.m_generationAfter;
+    const auto restored = removed.m_rows.size();
+    const auto kept = m_rows.size();
+    // Where restored row k goes: its old position, or behind every row
+    // when the table has fewer rows now (strictly ascending either way).
+    const auto place = [&](std::size_t k) {
+        const std::size_t old =
+            removed.m_indexes.empty() ? k : static_cast<std::size_t>(removed.m_indexes[k]);
+        return std::min(old, kept + k);
+    };
+    m_rowArena.adoptChunks(std::move(removed.m_chunks));
+    if (kept == 0) {
+        m_rows = std::move(removed.m_rows);
+    } else {
+        // One pass from the back: each place takes its restored row or the
+        // next kept row, so nothing moves twice.
+        m_rows.resize(kept + restored);
+        std::size_t next = kept;
+        std::size_t k = restored;
+        for (std::size_t to = kept + restored; k > 0 && to-- > 0;) {
+            // Once every restored row is placed, the kept rows below stand
+            // where they were.
+            if (place(k - 1) == to && place(k - 1) == to)
+                m_rows[to] = std::move(removed.m_rows[--k]);
+            else
+                m_rows[to] = std::move(m_rows[--next]);
+        }
+    }
+    removed.m_rows = {};
+    // Runs of neighbouring places, first to last, each numbered as the rows
+    // stand once it is back.
+    for (std::size_t start = 0; start < restored;) {
+        std::size_t end = start;
+        while (end + 1 < restored && place(end + 1) == place(end) + 1)
+            ++end;
+        noteRows(RowsChange::Kind::Inserted, static_cast<int>(place(start)),
+                 static_cast<int>(place(end)));
+        start = end + 1;
+    }
+    if (!removed.m_asideFile.empty()) {
+        std::error_code error;
+        std::filesystem::rename(removed.m_asideFile, removed.m_workingFile, error);
+        if (!error)
+            removed.m_asideFile.clear();
+    }
+    // Nothing else changed the rows since: they stand as they did, and so
+    // does the working file. Otherwise the next save writes them.
+    m_changed = unchangedSince ? removed.m_changedBefore : true;
+    m_currentRow = static_cast<std::int32_t>(place(0));
+    resync();
 }
 
 bool TCustomCsvDataSet::locateRecord(const std::string& keyFields,

@@ -75,6 +75,54 @@ CsvRowArena::Chunk CsvRowArena::takePreparedChunk() noexcept {
     return std::exchange(m_prepared, Chunk{nullptr, 0});
 }
 
+CsvRowArena::Chunks::Chunks(Chunks&& other) noexcept
+    : m_list(std::move(other.m_list))
+    , m_bytes(std::exchange(other.m_bytes, 0)) {
+    other.m_list.clear();
+}
+
+CsvRowArena::Chunks& CsvRowArena::Chunks::operator=(Chunks&& other) noexcept {
+    if (this != &other) {
+        freeAll();
+        m_list = std::move(other.m_list);
+        other.m_list.clear();
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+CsvRowArena::Chunks::~Chunks() {
+    freeAll();
+}
+
+void CsvRowArena::Chunks::freeAll() noexcept {
+    for (const Chunk& chunk : m_list)
+        freeLargeBlock(chunk.base);
+    m_list.clear();
+    m_bytes = 0;
+}
+
+CsvRowArena::Chunks CsvRowArena::takeChunks() noexcept {
+    freeLargeBlock(takePreparedChunk().base);
+    Chunks taken;
+    taken.m_list = std::move(m_chunks);
+    taken.m_bytes = m_reservedBytes;
+    m_chunks.clear();
+    m_next = nullptr;
+    m_end = nullptr;
+    m_reservedBytes = 0;
+    return taken;
+}
+
+void CsvRowArena::adoptChunks(Chunks&& chunks) {
+    // In front, so that the last chunk stays the one being filled and the
+    // next chunk's size still follows it.
+    m_chunks.insert(m_chunks.begin(), chunks.m_list.begin(), chunks.m_list.end());
+    m_reservedBytes += chunks.m_bytes;
+    chunks.m_list.clear();
+    chunks.m_bytes = 0;
+}
+
 void CsvRowArena::release() noexcept {
     freeLargeBlock(takePreparedChunk().base);
     for (const Chunk& chunk : m_chunks)

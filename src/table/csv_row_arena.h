@@ -21,8 +21,38 @@
 // unused.
 //
 // Not copyable; moving is not needed (the table owns one for its lifetime).
+// Its filled chunks can leave it as a Chunks value (takeChunks), which keeps
+// the blocks of rows that left the table alive, e.g. for an undo, and come
+// back later (adoptChunks).
 class CsvRowArena {
+    struct Chunk {
+        void* base; // from allocateLargeBlock
+        std::size_t size;
+    };
+
 public:
+    // Chunks taken out of an arena: they are freed when this value goes,
+    // unless an arena adopted them first. Move-only.
+    class Chunks {
+    public:
+        Chunks() = default;
+        Chunks(Chunks&& other) noexcept;
+        Chunks& operator=(Chunks&& other) noexcept;
+        Chunks(const Chunks&) = delete;
+        Chunks& operator=(const Chunks&) = delete;
+        ~Chunks();
+
+        // Bytes of the chunks.
+        std::size_t bytes() const noexcept { return m_bytes; }
+        bool empty() const noexcept { return m_list.empty(); }
+
+    private:
+        friend class CsvRowArena;
+        void freeAll() noexcept;
+        std::vector<Chunk> m_list;
+        std::size_t m_bytes = 0;
+    };
+
     CsvRowArena() = default;
     CsvRowArena(const CsvRowArena&) = delete;
     CsvRowArena& operator=(const CsvRowArena&) = delete;
@@ -35,15 +65,19 @@ public:
     // Frees every chunk. REQUIRES: no row refers to a block of this arena.
     void release() noexcept;
 
+    // Hands every filled chunk over and starts afresh, as release() does,
+    // except that the blocks stay valid as long as the returned value (or
+    // the arena that adopts it) lives.
+    Chunks takeChunks() noexcept;
+    // The chunks join this arena and are freed with its own at release();
+    // new blocks still come from the arena's current chunk. Throws
+    // std::bad_alloc (then `chunks` keeps them).
+    void adoptChunks(Chunks&& chunks);
+
     // Bytes of all chunks (reserved address space, not all of it touched).
     std::size_t reservedBytes() const noexcept { return m_reservedBytes; }
 
 private:
-    struct Chunk {
-        void* base; // from allocateLargeBlock
-        std::size_t size;
-    };
-
     void addChunk(std::size_t atLeast);
     // Maps the next chunk of `size` bytes and touches its pages on another
     // thread. Nothing is prepared when the memory is not there.

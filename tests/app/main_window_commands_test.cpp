@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <strings.h>
 
@@ -63,21 +66,62 @@ TEST_F(CommandsTest, MenuShortcutsRunTheirCommands) {
     EXPECT_TRUE(reporter.messages.empty());
 }
 
+// The caption without its mnemonic marker.
+QString plain(const QAction* action) {
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
+
 TEST_F(CommandsTest, MenuItemsCarryTheirCaptionsAndOpenFileAfterExportToggles) {
     start();
-    EXPECT_EQ(window->openFile1()->text(), QStringLiteral("Open File ..."));
-    EXPECT_EQ(window->export1()->text(), QStringLiteral("Export..."));
-    EXPECT_EQ(window->exit1()->text(), QStringLiteral("Exit"));
-    EXPECT_EQ(window->cleartable1()->text(), QStringLiteral("Clear Table"));
+    EXPECT_EQ(plain(window->openFile1()), QStringLiteral("Open File ..."));
+    EXPECT_EQ(plain(window->export1()), QStringLiteral("Export..."));
+    EXPECT_EQ(plain(window->exit1()), QStringLiteral("Exit"));
+    EXPECT_EQ(plain(window->cleartable1()), QStringLiteral("Clear Table"));
     EXPECT_EQ(window->cleartable1()->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    EXPECT_EQ(plain(window->deleteRows1()), QStringLiteral("Delete Rows"));
+    EXPECT_EQ(window->deleteRows1()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_EQ(window->undo1()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(window->redo1()->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     QAction* option = window->mnuOpenFile();
-    EXPECT_EQ(option->text(), QStringLiteral("Open file after export"));
+    EXPECT_EQ(plain(option), QStringLiteral("Open file after export"));
     EXPECT_TRUE(option->isChecked());
     option->trigger();
     EXPECT_FALSE(option->isChecked());
     option->trigger();
     EXPECT_TRUE(option->isChecked());
+}
+
+// Every menu title and every item of the fixed menus has a mnemonic, and no
+// two in one menu share a letter (Alt+letter would then only cycle).
+TEST_F(CommandsTest, EveryMenuAndItemHasItsOwnMnemonic) {
+    start();
+    const auto mnemonicOf = [](const QAction* action) {
+        const QString text = action->text();
+        const auto at = text.indexOf(QLatin1Char('&'));
+        return at < 0 || at + 1 >= text.size() ? QChar() : text.at(at + 1).toLower();
+    };
+    const auto checkMenu = [&](const QList<QAction*>& actions, const QString& where) {
+        QSet<QChar> letters;
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonicOf(action);
+            EXPECT_FALSE(letter.isNull()) << qPrintable(where + " > " + action->text());
+            EXPECT_FALSE(letters.contains(letter))
+                << qPrintable(where + " > " + action->text() + " repeats its letter");
+            letters.insert(letter);
+        }
+    };
+    QStringList titles;
+    checkMenu(window->menuBar()->actions(), QStringLiteral("menu bar"));
+    for (const QAction* top : window->menuBar()->actions()) {
+        titles << plain(top);
+        checkMenu(top->menu()->actions(), top->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Options", "Help"}));
 }
 
 TEST_F(CommandsTest, CtrlDeleteDeletesTheThreeSelectedRowsWithoutAsking) {

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -220,4 +222,16 @@ int maskSet(const QImage& mask) {
         for (int x = 0; x < mask.width(); ++x)
             count += mask.pixelIndex(x, y);
     return count;
+}
+
+std::string X11Session::clipboardText() {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!xclip.waitForStarted(10000))
+        return {};
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000))
+        return {};
+    return xclip.readAllStandardOutput().toStdString();
 }

@@ -39,6 +39,11 @@ public:
     // Presses keys as xdotool names them ("ctrl+End", "ctrl+Delete").
     static bool key(const std::string& keys);
 
+    // The clipboard's text as another X client (xclip) gets it; this
+    // process's event loop runs meanwhile, so that a window of this process
+    // can answer the request. Empty when xclip fails.
+    static std::string clipboardText();
+
     // The server's screen, or the part of it in `area` (global pixels).
     static QImage grabScreen();
     static QImage grabScreen(const QRect& area);

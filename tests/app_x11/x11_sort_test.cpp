@@ -42,17 +42,6 @@ std::string writeListWithNearPrices(const TempDir& dir, int lines) {
     return path;
 }
 
-// The clipboard's text as another X client gets it. The window answers the
-// request from this process's event loop, so the loop runs meanwhile.
-std::string clipboardFromXclip() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
-    if (!xclip.waitForStarted(10000))
-        return {};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
-    return xclip.readAllStandardOutput().toStdString();
-}
-
 // A price as the grid shows it ("9999.96", "9.999,96 €") as a number: the
 // last '.' or ',' followed only by digits is the decimal point; other
 // separators, blanks and the currency sign are dropped.
@@ -105,7 +94,7 @@ protected:
         EXPECT_TRUE(X11Session::key("ctrl+c"));
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !QApplication::clipboard()->text().isEmpty(); }, 10000));
-        std::istringstream lines(clipboardFromXclip());
+        std::istringstream lines(X11Session::clipboardText());
         std::vector<std::string> prices;
         int column = -1;
         for (std::string line; std::getline(lines, line);) {
