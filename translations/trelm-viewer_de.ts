@@ -82,14 +82,6 @@
         <translation>Suchen:</translation>
     </message>
     <message>
-        <source>Previous</source>
-        <translation>Zurück</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>Weiter</translation>
-    </message>
-    <message>
         <source>Select &amp;all matches</source>
         <translation>&amp;Alle Treffer auswählen</translation>
     </message>
@@ -116,6 +108,14 @@
     <message>
         <source>%1 selected</source>
         <translation>%1 ausgewählt</translation>
+    </message>
+    <message>
+        <source>&amp;Previous</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Weiter</translation>
     </message>
 </context>
 <context>
@@ -186,40 +186,8 @@ Möchten Sie die Datei ersetzen?</translation>
 <context>
     <name>TFORM_TRELMIMPORT</name>
     <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Open File ...</source>
-        <translation>Datei öffnen ...</translation>
-    </message>
-    <message>
-        <source>Export...</source>
-        <translation>Exportieren...</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Open file after export</source>
-        <translation>Datei nach dem Export öffnen</translation>
-    </message>
-    <message>
-        <source>Clear Table</source>
-        <translation>Tabelle leeren</translation>
-    </message>
-    <message>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
-    </message>
-    <message>
-        <source>About Viewer...</source>
-        <translation>Über Viewer...</translation>
     </message>
     <message>
         <source>Viewer for Trelm price lists</source>
@@ -277,47 +245,103 @@ Möchten Sie die Datei ersetzen?</translation>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Open File ...</source>
+        <translation>Datei ö&amp;ffnen ...</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>Open file &amp;after export</source>
+        <translation>Datei nach dem Export &amp;öffnen</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Table</source>
+        <translation>Tabelle l&amp;eeren</translation>
+    </message>
+    <message>
+        <source>&amp;About Viewer...</source>
+        <translation>Ü&amp;ber Viewer...</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete Rows</source>
+        <translation>Zeilen &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Sort by</source>
+        <translation>&amp;Sortieren nach</translation>
+    </message>
+    <message>
+        <source>&amp;Columns...</source>
+        <translation>Sp&amp;alten...</translation>
+    </message>
 </context>
 <context>
     <name>WindowFeatures</name>
     <message>
-        <source>Code page</source>
-        <translation>Codepage</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Kopieren</translation>
-    </message>
-    <message>
-        <source>Find...</source>
-        <translation>Suchen...</translation>
-    </message>
-    <message>
-        <source>Find Next</source>
-        <translation>Weitersuchen</translation>
-    </message>
-    <message>
-        <source>Find Previous</source>
-        <translation>Rückwärts suchen</translation>
-    </message>
-    <message>
-        <source>Select All Matches</source>
-        <translation>Alle Treffer auswählen</translation>
-    </message>
-    <message>
         <source>Code page: </source>
         <translation>Codepage: </translation>
+    </message>
+    <message>
+        <source>&amp;Code page</source>
+        <translation>&amp;Codepage</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>&amp;Nächstes suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>&amp;Vorheriges suchen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All Matches</source>
+        <translation>&amp;Alle Treffer auswählen</translation>
     </message>
 </context>
 <context>
     <name>WindowSettings</name>
     <message>
-        <source>Reset Layout</source>
-        <translation>Layout zurücksetzen</translation>
+        <source>&amp;Reset Layout</source>
+        <translation>Layout &amp;zurücksetzen</translation>
     </message>
 </context>
 <context>

@@ -59,7 +59,7 @@ WindowSettings::WindowSettings(TFORM_TRELMIMPORT& window, const QString& file)
         if (!menu || !menu->actions().contains(window.mnuOpenFile()))
             continue;
         menu->addSeparator();
-        m_resetLayout = menu->addAction(tr("Reset Layout"));
+        m_resetLayout = menu->addAction(tr("&Reset Layout"));
         m_resetLayout->setObjectName(QStringLiteral("ResetLayout"));
         connect(m_resetLayout, &QAction::triggered, this, &WindowSettings::resetLayout);
     }

@@ -29,11 +29,11 @@ TEST(UiTranslationsTest, GermanOnlyForAGermanFirstLanguage) {
         const UiTranslations translations{QLocale(QString::fromLatin1(c.locale))};
         EXPECT_EQ(translations.programTranslated(), c.german);
         EXPECT_EQ(translations.qtTranslated(), c.german);
-        EXPECT_EQ(QCoreApplication::translate("TFORM_TRELMIMPORT", "File"),
-                  c.german ? QStringLiteral("Datei") : QStringLiteral("File"));
+        EXPECT_EQ(QCoreApplication::translate("TFORM_TRELMIMPORT", "&File"),
+                  c.german ? QStringLiteral("&Datei") : QStringLiteral("&File"));
     }
     // Removed with the object: English again.
-    EXPECT_EQ(QCoreApplication::translate("TFORM_TRELMIMPORT", "File"), QStringLiteral("File"));
+    EXPECT_EQ(QCoreApplication::translate("TFORM_TRELMIMPORT", "&File"), QStringLiteral("&File"));
 }
 
 class GermanWindowTest : public WindowTest {
@@ -52,9 +52,10 @@ TEST_F(GermanWindowTest, MenusStatusAndMessagesSpeakGermanUnderAGermanLocale) {
         const UiTranslations german{QLocale(QStringLiteral("de_DE"))};
         TFORM_TRELMIMPORT& window = start({dir.path("Liste.txt"), dir.path("fehlt.txt")});
         EXPECT_EQ(menuTitles(window),
-                  (QStringList{QStringLiteral("Datei"), QStringLiteral("Bearbeiten"),
-                               QStringLiteral("Optionen"), QStringLiteral("&Hilfe")}));
-        EXPECT_EQ(window.openFile1()->text(), QStringLiteral("Datei öffnen ..."));
+                  (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
+                               QStringLiteral("&Ansicht"), QStringLiteral("&Optionen"),
+                               QStringLiteral("&Hilfe")}));
+        EXPECT_EQ(window.openFile1()->text(), QStringLiteral("Datei ö&ffnen ..."));
         EXPECT_EQ(window.statusPanel(1)->text(), QStringLiteral("  3 von 3"));
         ASSERT_EQ(reporter.messages.size(), 1u);
         EXPECT_EQ(reporter.messages[0],
@@ -73,8 +74,8 @@ TEST_F(GermanWindowTest, MenusStatusAndMessagesSpeakGermanUnderAGermanLocale) {
     reporter.messages.clear();
     TFORM_TRELMIMPORT& english = start({dir.path("Liste.txt"), dir.path("fehlt.txt")});
     EXPECT_EQ(menuTitles(english),
-              (QStringList{QStringLiteral("File"), QStringLiteral("Edit"),
-                           QStringLiteral("Options"), QStringLiteral("&Help")}));
+              (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                           QStringLiteral("&Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(english.statusPanel(1)->text(), QStringLiteral("  3 of 3"));
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.path("fehlt.txt") + ": File not found");
