@@ -19,48 +19,27 @@
 #include "app/price_list_model.h"
 #include "app/window_features.h"
 #include "bench_window_services.h"
-#include "price_list_generator.h"
+#include "bench_window_setup.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-namespace {
-
-namespace fs = std::filesystem;
-
-template <class Action> double seconds(Action&& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void settle(QWidget& widget) {
-    QApplication::processEvents();
-    widget.repaint();
-    QApplication::processEvents();
-}
-
-} // namespace
+using benchwindow::seconds;
+using benchwindow::settle;
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const fs::path dir =
-        fs::temp_directory_path() / ("trelm-bench-select-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string list = (dir / "list.txt").string();
-    writePriceListFile(list, std::uint64_t(lines), 1, false);
+    const benchwindow::BenchFolder dir("select", lines);
+    const std::string list = dir.list();
 
     BenchWindowServices benchServices;
-    TFORM_TRELMIMPORT window(benchServices.services((dir / "TD.csv").string()));
+    TFORM_TRELMIMPORT window(benchServices.services(dir.path("TD.csv")));
     window.resize(1200, 800);
     window.show();
     settle(window);
@@ -138,6 +117,5 @@ int main(int argc, char** argv) {
                 before, erase);
 
     window.close();
-    fs::remove_all(dir);
     return 0;
 }

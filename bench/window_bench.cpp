@@ -11,6 +11,7 @@
 #include "app/grid_view.h"
 #include "app/main_window.h"
 #include "bench_window_services.h"
+#include "bench_window_setup.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
@@ -18,18 +19,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchwindow::seconds;
+using benchwindow::settle;
 
 // Resident memory now, in MiB.
 double residentMiB() {
@@ -46,19 +47,6 @@ double residentMiB() {
     return 0;
 }
 
-template <class Action> double seconds(Action&& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Lets the window handle what the action queued and paint.
-void settle(QWidget& widget) {
-    QApplication::processEvents();
-    widget.repaint();
-    QApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +54,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("trelm-bench-window-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string list = (dir / "list.txt").string();
-    writePriceListFile(list, std::uint64_t(lines), 1, false);
+    const benchwindow::BenchFolder dir("window", lines);
+    const std::string list = dir.list();
     const double fileMiB = double(fs::file_size(list)) / (1024.0 * 1024.0);
     std::printf("price list          %ld lines, %.1f MiB\n", lines, fileMiB);
 
@@ -80,7 +65,7 @@ int main(int argc, char** argv) {
         const double before = residentMiB();
         TCsvDataSet table;
         setupPriceListTable(table);
-        table.setFileName((dir / "alone.csv").string());
+        table.setFileName(dir.path("alone.csv"));
         table.setSavesChanges(false);
         table.open();
         importFile(table, list, nullptr, '.');
@@ -90,7 +75,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
 
     BenchWindowServices benchServices;
-    const MainWindowServices services = benchServices.services((dir / "TD.csv").string());
+    const MainWindowServices services = benchServices.services(dir.path("TD.csv"));
     const double baseMiB = residentMiB();
     TFORM_TRELMIMPORT window(services);
     window.show();
@@ -155,7 +140,6 @@ int main(int argc, char** argv) {
 
     const double close = seconds([&] { window.close(); });
     std::printf("close (write + delete working file) %.3f s, working file left: %s\n", close,
-                fs::exists(dir / "TD.csv") ? "yes" : "no");
-    fs::remove_all(dir);
+                fs::exists(dir.path("TD.csv")) ? "yes" : "no");
     return 0;
 }

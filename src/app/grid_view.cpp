@@ -1,6 +1,7 @@
 #include "app/grid_view.h"
 
 #include "app/grid_header.h"
+#include "app/grid_selection_model.h"
 #include "app/price_list_model.h"
 #include "db/field.h"
 #include "grid/color.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -164,6 +166,12 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        // The grid's own row set says what is selected (see
+        // GridSelectionModel).
+        if (m_view.rowSelection().isRowSelected(index.row()))
+            option->state |= QStyle::State_Selected;
+        else
+            option->state &= ~QStyle::State_Selected;
         if (m_view.isAlternateRow(index.row()))
             option->backgroundBrush = toQColor(m_view.grid().alternateRowColor());
     }
@@ -204,6 +212,12 @@ GridView::GridView(TDBGrid& grid, PriceListModel& model, QWidget* parent)
     m_header = new GridHeader(this);
     setHorizontalHeader(m_header);
     setModel(&m_model);
+    QItemSelectionModel* qtSelection = selectionModel();
+    m_selection = new GridSelectionModel(&m_model, this);
+    setSelectionModel(m_selection);
+    delete qtSelection;
+    connect(m_selection, &GridSelectionModel::rowsSelectionChanged, viewport(),
+            qOverload<>(&QWidget::update));
     setItemDelegate(new RowDelegate(*this));
 
     setSortingEnabled(false);
@@ -438,7 +452,7 @@ void GridView::followTableCursor(int row) {
     if (row < 0) {
         if (current.isValid()) {
             const SyncGuard guard(m_syncing);
-            selectionModel()->clearSelection();
+            m_selection->clearRows();
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
         return;
@@ -473,45 +487,11 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 std::vector<int> GridView::selectedModelRows() const {
-    // Straight from the selection's ranges: a million selected rows are one
-    // range, not a million indexes.
-    const int rowCount = m_model.rowCount();
-    std::vector<char> marked(static_cast<std::size_t>(std::max(0, rowCount)), 0);
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        const int top = std::max(0, range.top());
-        const int bottom = std::min(rowCount - 1, range.bottom());
-        for (int row = top; row <= bottom; ++row)
-            marked[static_cast<std::size_t>(row)] = 1;
-    }
-    std::vector<int> rows;
-    for (int row = 0; row < rowCount; ++row)
-        if (marked[static_cast<std::size_t>(row)])
-            rows.push_back(row);
-    return rows;
+    return m_selection->selectedModelRows();
 }
 
 void GridView::selectModelRows(const std::vector<int>& rows) {
-    // One range per run of neighbouring rows, each over every column, and
-    // one call: Qt's Rows flag would merge the ranges one by one, a cost
-    // that grows with the square of their number.
-    QItemSelection selection;
-    const int lastColumn = m_model.columnCount() - 1;
-    const int rowCount = m_model.rowCount();
-    if (lastColumn >= 0) {
-        for (std::size_t i = 0; i < rows.size();) {
-            std::size_t end = i + 1;
-            while (end < rows.size() && rows[end] == rows[end - 1] + 1)
-                ++end;
-            if (rows[i] >= 0 && rows[end - 1] < rowCount)
-                selection.append(QItemSelectionRange(m_model.index(rows[i], 0),
-                                                     m_model.index(rows[end - 1], lastColumn)));
-            i = end;
-        }
-    }
-    // From an empty selection: the old and the new need no comparison.
-    selectionModel()->clearSelection();
-    if (!selection.isEmpty())
-        selectionModel()->select(selection, QItemSelectionModel::Select);
+    m_selection->setRows(rows);
 }
 
 void GridView::deleteCurrentOrSelectedRows() {
@@ -536,8 +516,8 @@ void GridView::deleteCurrentOrSelectedRows() {
         rows.push_back(table->currentRow());
     }
     // The marked rows are going: the selection goes first, so that the
-    // removal has no selection ranges to carry along.
-    selectionModel()->clearSelection();
+    // removal has no selection to carry along.
+    m_selection->clearRows();
     if (m_deleteRows)
         m_deleteRows(std::move(rows));
     else
@@ -554,6 +534,26 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (isNavigationKey(key->key()) && !(key->modifiers() & Qt::ShiftModifier))
             return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    // Ctrl+click flips the row as the grid's row set has it (Qt would ask
+    // its own ranges, which hold one cell); a drag with Ctrl carries the
+    // same answer over the rows it passes.
+    if (event && index.isValid() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+        if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::ShiftModifier)) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                if (mouse->button() != Qt::LeftButton)
+                    return QItemSelectionModel::NoUpdate;
+                m_ctrlDragCommand = m_selection->isRowSelected(index.row())
+                                        ? QItemSelectionModel::Deselect
+                                        : QItemSelectionModel::Select;
+                return m_ctrlDragCommand | QItemSelectionModel::Rows;
+            }
+            if (m_ctrlDragCommand != QItemSelectionModel::NoUpdate)
+                return m_ctrlDragCommand | QItemSelectionModel::Current | QItemSelectionModel::Rows;
+        }
     }
     return QTableView::selectionCommand(index, event);
 }

@@ -1,7 +1,8 @@
 // trelm-viewer: the price-list viewer's program entry. The command line is
 // read first (cli/run_command_line.h): --help, --version and the batch mode
 // (--export) run without a window; otherwise every argument names a price
-// list to import at start-up.
+// list to import at start-up, once the
+// window shows.
 
 #include "app/application.h"
 #include "app/export_formats.h"
@@ -10,6 +11,7 @@
 #include "app/qt_clipboard.h"
 #include "app/ui_translations.h"
 #include "app/window_settings.h"
+#include "app/window_start.h"
 #include "app/working_file_location.h"
 #include "cli/number_locale.h"
 #include "cli/run_command_line.h"
@@ -46,8 +48,8 @@ int main(int argc, char** argv) {
     MainWindowServices services;
     services.workingFilePath = workingFileLock.path();
     services.workingFileNote = workingFileNote(workingFileLock);
-    for (int i = 1; i < argc; ++i)
-        services.arguments.emplace_back(argv[i]);
+    // The price lists are imported once the window shows (window_start.h).
+    std::vector<std::string> priceLists(argv + 1, argv + argc);
     services.exportClasses = programExportClasses(documentServers);
 
     int result = 0;
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
         // The layout, folders and choices of the last run (window_settings.h).
         auto* settings = new WindowSettings(window);
         settings->restore();
-        window.show();
+        showThenImport(window, std::move(priceLists));
         result = application.exec();
         settings->save();
     }

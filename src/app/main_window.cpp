@@ -316,6 +316,15 @@ void TFORM_TRELMIMPORT::formCreate() {
     try {
         if (!openTableOrSetAside())
             return;
+    } catch (const std::exception& error) {
+        reportError(error.what());
+        return;
+    }
+    importArguments(m_services.arguments);
+}
+
+void TFORM_TRELMIMPORT::importArguments(const std::vector<std::string>& arguments) {
+    try {
         // Arguments that name no file are skipped and said after the
         // imports, in one report.
         std::string skipped;
@@ -323,7 +332,7 @@ void TFORM_TRELMIMPORT::formCreate() {
             if (!skipped.empty())
                 reportError(skipped);
         };
-        for (const std::string& argument : m_services.arguments) {
+        for (const std::string& argument : arguments) {
             const std::string why = argumentNamesNoFile(argument);
             if (!why.empty()) {
                 skipped += (skipped.empty() ? "" : "\n") + importErrorMessage(argument, why);

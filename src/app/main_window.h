@@ -123,6 +123,10 @@ public:
     // import <file>: File not found"), and one naming the working file when
     // the table is not open.
     void importFile(const std::string& fileName);
+    // Imports the command-line arguments in order; arguments that name no
+    // file, or a folder, are named in one report after the imports. Errors
+    // are reported.
+    void importArguments(const std::vector<std::string>& arguments);
     // Open File: asks for a file and imports it.
     void openFile1Click();
     // Clear Table: empties the table with its controls suspended.

@@ -1,5 +1,6 @@
 #include "cli/batch_export.h"
 
+#include "export/automation/excel_sheet_limits.h"
 #include "export/office/builtin_servers.h"
 #include "import/import_report.h"
 #include "session/price_list_session.h"
@@ -41,6 +42,27 @@ private:
     BatchProgress& m_progress;
 };
 
+// Stops the import once the table holds more rows than a sheet of the
+// target's workbook format: the export would be refused after the whole
+// import (ten million rows read to refuse them).
+class SheetLimitWatch : public SessionProgress {
+public:
+    SheetLimitWatch(const TCsvDataSet& table, std::uint64_t maxRows)
+        : m_table(table)
+        , m_maxRows(maxRows) {}
+    bool report(const std::string&, std::uint64_t, std::uint64_t) override {
+        if (std::uint64_t(m_table.rowCount()) > m_maxRows)
+            m_passed = true;
+        return !m_passed;
+    }
+    bool passed() const { return m_passed; }
+
+private:
+    const TCsvDataSet& m_table;
+    std::uint64_t m_maxRows;
+    bool m_passed = false;
+};
+
 } // namespace
 
 void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) {
@@ -59,10 +81,25 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         throw BatchError(oneLine(error.what()));
     }
     session.openWithoutWorkingFile();
+    // A workbook's sheet holds so many rows: the import stops at the batch
+    // of lines that passes the limit, and the export is refused then.
+    std::optional<SheetLimitWatch> sheetLimit;
+    if (request.format == TExportFormat::efExcel)
+        sheetLimit.emplace(session.table(), excelMaxDataRows(excelFileFormat(target->writeName())));
     for (const std::string& priceList : request.priceLists) {
         try {
-            const ImportResult result =
-                session.importFile(priceList, nullptr, nullptr, request.codePage);
+            const ImportResult result = session.importFile(
+                priceList, nullptr, sheetLimit ? &*sheetLimit : nullptr, request.codePage);
+            // A list read to its end, the last one, leaves the refusal to
+            // the export, which names the table's rows exactly.
+            const bool lastList = &priceList == &request.priceLists.back();
+            if (sheetLimit && sheetLimit->passed() && (result.stopped || !lastList)) {
+                target->discard();
+                throw BatchError("export to " + request.fileName + " failed: " +
+                                 *excelRowLimitMessage(target->writeName(),
+                                                       std::uint64_t(session.table().rowCount()),
+                                                       true));
+            }
             if (result.linesSkipped > 0)
                 std::fprintf(stderr, "trelm-viewer: %s: %llu lines skipped as unreadable\n",
                              priceList.c_str(),
@@ -70,6 +107,8 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
             if (const std::string notes = importNotes(result); !notes.empty())
                 std::fprintf(stderr, "trelm-viewer: warning: %s: %s\n", priceList.c_str(),
                              notes.c_str());
+        } catch (const BatchError&) {
+            throw;
         } catch (const std::exception& error) {
             throw BatchError(oneLine("cannot read price list " + priceList + ": " + error.what()));
         }

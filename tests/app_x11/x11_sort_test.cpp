@@ -89,7 +89,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 5000));
         EXPECT_TRUE(X11Session::key("ctrl+a"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return view.selectionModel()->selectedRows().size() == rows; }, 5000));
+            [&] { return view.selectedModelRows().size() == std::size_t(rows); }, 5000));
         QApplication::clipboard()->clear();
         EXPECT_TRUE(X11Session::key("ctrl+c"));
         EXPECT_TRUE(

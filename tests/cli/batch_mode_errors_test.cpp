@@ -112,18 +112,34 @@ TEST_F(BatchMode, UnreadablePriceListIsAccessDenied) {
     EXPECT_FALSE(fs::exists(file("out.csv")));
 }
 
-// A .xls workbook cannot hold more rows than BIFF8 holds; the exporter
-// records that error before it sends a row (it was found only at the save,
-// and said as a cell address), and the old file must stay.
+// A .xls workbook cannot hold more rows than BIFF8 holds; the import stops
+// at the lines that pass the limit and the export is refused then (it was
+// found only at the save, and said as a cell address; later only after the
+// whole import), and the old file must stay.
 TEST_F(BatchMode, RecordedExportErrorKeepsTheOldFile) {
     writePriceListFile(file("big.txt"), 65536, 5, false);
     writeFile(file("out.xls"), "old workbook");
     const ProgramResult result = run({"--export", "out.xls", "big.txt"});
     expectOneErrorLine(result, kFailure,
-                       "export to out.xls failed: The table has 65,536 rows; an .xls sheet holds "
-                       "65,535 besides the title row: choose Excel 2007 (*.xlsx) or CSV");
+                       "export to out.xls failed: The table has more than 65,535 rows; an .xls "
+                       "sheet holds 65,535 besides the title row: choose Excel 2007 (*.xlsx) or "
+                       "CSV");
     EXPECT_EQ(readFile(file("out.xls")), "old workbook");
     EXPECT_EQ(allFiles(), (std::vector<std::string>{"big.txt", "home", "out.xls"}));
+}
+
+// The refusal comes at the rows that pass a sheet's limit, not after the
+// whole import: a list named behind them, which cannot be read, is never
+// reached; the limit of .xls also holds across lists.
+TEST_F(BatchMode, SheetLimitRefusesTheExportBeforeTheListsBehindIt) {
+    writePriceListFile(file("a.txt"), 40000, 5, false);
+    writePriceListFile(file("b.txt"), 40000, 6, false);
+    const ProgramResult result = run({"--export", "out.xls", "a.txt", "b.txt", "missing.txt"});
+    expectOneErrorLine(result, kFailure,
+                       "export to out.xls failed: The table has more than 65,535 rows; an .xls "
+                       "sheet holds 65,535 besides the title row: choose Excel 2007 (*.xlsx) or "
+                       "CSV");
+    EXPECT_FALSE(fs::exists(file("out.xls")));
 }
 
 // Regression: a link to /proc/self/fd/1 given as the target, with standard

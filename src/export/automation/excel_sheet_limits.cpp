@@ -39,14 +39,16 @@ std::string groupedThousands(std::uint64_t n) {
     return grouped;
 }
 
-std::optional<std::string> excelRowLimitMessage(const std::string& fileName,
-                                                std::uint64_t rowCount) {
+std::optional<std::string> excelRowLimitMessage(const std::string& fileName, std::uint64_t rowCount,
+                                                bool moreThan) {
     const ExcelFileFormat format = excelFileFormat(fileName);
     const std::uint64_t maxRows = excelMaxDataRows(format);
     if (rowCount <= maxRows)
         return std::nullopt;
     const bool xls = format == ExcelFileFormat::Xls;
-    return "The table has " + groupedThousands(rowCount) + " rows; " +
-           (xls ? "an .xls" : "an .xlsx") + " sheet holds " + groupedThousands(maxRows) +
-           " besides the title row: choose " + (xls ? "Excel 2007 (*.xlsx) or CSV" : "CSV");
+    return std::string("The table has ") +
+           (moreThan ? "more than " + groupedThousands(maxRows) : groupedThousands(rowCount)) +
+           " rows; " + (xls ? "an .xls" : "an .xlsx") + " sheet holds " +
+           groupedThousands(maxRows) + " besides the title row: choose " +
+           (xls ? "Excel 2007 (*.xlsx) or CSV" : "CSV");
 }

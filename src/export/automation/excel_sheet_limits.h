@@ -26,8 +26,10 @@ std::uint64_t excelMaxDataRows(ExcelFileFormat format);
 // the message for the user, e.g. "The table has 1,048,580 rows; an .xlsx
 // sheet holds 1,048,575 besides the title row: choose CSV" (the window and
 // the batch mode name the file around it).
-std::optional<std::string> excelRowLimitMessage(const std::string& fileName,
-                                                std::uint64_t rowCount);
+// `moreThan`: rowCount is what was counted when the count stopped, the
+// table would have more ("The table has more than 1,048,575 rows; ...").
+std::optional<std::string> excelRowLimitMessage(const std::string& fileName, std::uint64_t rowCount,
+                                                bool moreThan = false);
 
 // n with a comma between each group of three digits ("1,048,575").
 std::string groupedThousands(std::uint64_t n);
