@@ -152,8 +152,8 @@ QImage shownMask(RunningViewer& viewer, const QRect& area) {
 TEST(X11LocaleTest, AGermanStartShowsTheMenuTitleDatei) {
     TempDir dir;
     QRect germanArea, englishArea;
-    const QImage german = referenceTitle(QStringLiteral("Datei"), germanArea);
-    const QImage english = referenceTitle(QStringLiteral("File"), englishArea);
+    const QImage german = referenceTitle(QStringLiteral("&Datei"), germanArea);
+    const QImage english = referenceTitle(QStringLiteral("&File"), englishArea);
     ASSERT_GT(maskSet(german), 10);
     ASSERT_GT(maskSet(english), 10);
 
@@ -182,7 +182,7 @@ TEST(X11LocaleTest, AGermanStartShowsTheMenuTitleDatei) {
 TEST(X11LocaleTest, EnglishAskedFirstUnderAGermanLocaleShowsTheMenuTitleFile) {
     TempDir dir;
     QRect englishArea;
-    const QImage english = referenceTitle(QStringLiteral("File"), englishArea);
+    const QImage english = referenceTitle(QStringLiteral("&File"), englishArea);
     RunningViewer viewer(dir, QStringLiteral("de_DE.UTF-8"), QStringLiteral("en:de"));
     ASSERT_FALSE(viewer.window().isEmpty()) << "no window appeared";
     parkPointer();

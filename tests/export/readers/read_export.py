@@ -155,7 +155,13 @@ def read_rtf_html(expected, path):
     with open(path, encoding="utf-8") as f:
         table.feed(f.read())
     table.close()
-    got = table.rows
+    # A table longer than a page is one table a page, each beginning with
+    # the title record: the records are read once, titles first.
+    def shape(row):
+        return [blanks_as_one(cell).strip() for cell in row]
+
+    titles = shape(table.rows[0]) if table.rows else []
+    got = table.rows[:1] + [row for row in table.rows[1:] if shape(row) != titles]
     differences = []
     if len(got) != len(expected) + 1:
         differences.append("%d rows for %d and the date line" % (len(got), len(expected)))
