@@ -10,7 +10,10 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -46,6 +49,21 @@ inline void fillGeneratedRows(TCsvDataSet& table, int rows) {
                                    : CsvAppendValue::null();
         append.append(values);
     }
+}
+
+// Opens `table` as an empty price-list table on a scratch working file in
+// the temporary folder, named after `purpose` and this process, that is
+// never written back; returns the file's path for the benchmark to remove.
+inline std::string openScratchTable(TCsvDataSet& table, const std::string& purpose) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() /
+         ("trelm-bench-" + purpose + "-" + std::to_string(::getpid()) + ".csv"))
+            .string();
+    setupPriceListTable(table);
+    table.setFileName(file);
+    table.setSavesChanges(false);
+    table.open();
+    return file;
 }
 
 } // namespace bench

@@ -24,14 +24,8 @@
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("trelm-bench-delete-" + std::to_string(::getpid()) + ".csv"))
-                                 .string();
     TCsvDataSet table;
-    setupPriceListTable(table);
-    table.setFileName(file);
-    table.setSavesChanges(false);
-    table.open();
+    const std::string file = bench::openScratchTable(table, "delete");
 
     const auto measure = [&](const char* what, const std::vector<int>& indexes) {
         table.clearTable();

@@ -76,14 +76,8 @@ template <class Step> Timed timed(Step&& step) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1500000;
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("trelm-bench-undo-" + std::to_string(::getpid()) + ".csv"))
-                                 .string();
     TCsvDataSet table;
-    setupPriceListTable(table);
-    table.setFileName(file);
-    table.setSavesChanges(false);
-    table.open();
+    const std::string file = bench::openScratchTable(table, "undo");
     bench::fillGeneratedRows(table, rows);
 
     // Two rows of every three: scattered, 1,000,000 of 1,500,000.
