@@ -8,6 +8,7 @@
 #include "app/price_list_model.h"
 #include "grid/db_grid.h"
 #include "x11_session.h"
+#include "x11_window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,15 +62,8 @@ double priceOf(const std::string& shown) {
     return std::strtod(number.c_str(), nullptr);
 }
 
-class X11SortTest : public WindowTest {
+class X11SortTest : public X11WindowTest {
 protected:
-    void showForReal() {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000));
-    }
-
     // Clicks the title of `field` with the real mouse.
     void clickTitle(const char* field) {
         GridHeader& header = *window->gridView().titleHeader();
