@@ -97,13 +97,17 @@ void fuzzCsvLine(const std::uint8_t* data, std::size_t size) {
             cells.emplace_back(expected);
         }
 
-        // Setting one cell changes that cell only; a cell beyond the 80th
-        // cannot be set and changes nothing.
+        // Setting one cell changes that cell only; a cell beyond the 80th,
+        // or behind the end of a line with no room left for the separators
+        // that would open it, cannot be set and changes nothing.
         const int k = target % (count + 2);
         const std::string value = "v" + std::to_string(target);
         const std::string lineBefore(row.lineText());
+        const std::size_t separatorsToAdd =
+            k >= count ? static_cast<std::size_t>(k + 1 - count) : 0;
         row.setCell(k, value, separator);
-        if (k >= kMaxColumns) {
+        if (k >= kMaxColumns ||
+            lineBefore.size() + separatorsToAdd > static_cast<std::size_t>(kMaxLineLength)) {
             check(row.lineText() == lineBefore && row.cellCount() == count,
                   message("setting cell ", k, " changed the row"));
         } else if (row.lineText().size() < kMaxLineLength) {
