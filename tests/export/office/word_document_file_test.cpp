@@ -11,11 +11,11 @@
 
 namespace {
 
-TEST(WordSaveFileTest, MissingDirectoryIsReportedWithTheTargetName) {
+TEST(WordOutputFileTest, MissingDirectoryIsReportedWithTheTargetName) {
     WordTestDir dir;
     const std::string target = dir.file("no/such/dir/out.doc");
     try {
-        WordSaveFile file(target);
+        WordOutputFile file(target);
         FAIL() << "no error";
     } catch (const WordDocumentError& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -24,24 +24,24 @@ TEST(WordSaveFileTest, MissingDirectoryIsReportedWithTheTargetName) {
     EXPECT_EQ(dir.listing(), "");
 }
 
-TEST(WordSaveFileTest, DirectoryAsTargetIsRefused) {
+TEST(WordOutputFileTest, DirectoryAsTargetIsRefused) {
     WordTestDir dir;
     ::mkdir(dir.file("sub").c_str(), 0755);
-    EXPECT_THROW(WordSaveFile file(dir.file("sub")), WordDocumentError);
-    EXPECT_THROW(WordSaveFile file(dir.path() + "/"), WordDocumentError);
+    EXPECT_THROW(WordOutputFile file(dir.file("sub")), WordDocumentError);
+    EXPECT_THROW(WordOutputFile file(dir.path() + "/"), WordDocumentError);
     EXPECT_EQ(dir.listing(), "sub");
 }
 
 // The file given is written in place: no second staging beside it (the
 // session stages the export's target once).
-TEST(WordSaveFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
+TEST(WordOutputFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
     WordTestDir dir;
     const std::string target = dir.file("out.doc");
     writeWholeFile(target, "an old and longer text");
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     {
-        WordSaveFile file(target);
+        WordOutputFile file(target);
         std::fputs("new", file.stream());
         EXPECT_EQ(dir.listing(), "out.doc") << "a temporary file sits beside the target";
         file.commit();

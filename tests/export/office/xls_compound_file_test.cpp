@@ -97,7 +97,7 @@ TEST_P(XlsCompoundFile, StreamReadsBackThroughFatAndDirectory) {
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>((i * 131 + i / 512) & 0xFF);
     {
-        SpreadsheetAtomicFile file(dir.file("c.xls"));
+        SpreadsheetOutputFile file(dir.file("c.xls"));
         XlsCompoundFileWriter writer(file);
         // Uneven pieces, so that buffering boundaries fall anywhere.
         for (std::size_t at = 0; at < content.size(); at += 70001)
