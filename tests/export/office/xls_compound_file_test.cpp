@@ -92,7 +92,7 @@ struct StreamCase {
 class XlsCompoundFile : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(XlsCompoundFile, StreamReadsBackThroughFatAndDirectory) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string content(GetParam().size, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>((i * 131 + i / 512) & 0xFF);
@@ -105,7 +105,7 @@ TEST_P(XlsCompoundFile, StreamReadsBackThroughFatAndDirectory) {
         writer.finish();
         file.commit();
     }
-    ParsedFile parsed = parse(readFileBytes(dir.file("c.xls")));
+    ParsedFile parsed = parse(readFile(dir.file("c.xls")));
     EXPECT_EQ(parsed.streamName, "Workbook");
     std::string expected = content;
     if (expected.size() < 4096)
