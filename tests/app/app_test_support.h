@@ -147,6 +147,9 @@ class WindowTest : public ::testing::Test {
 protected:
     std::string workingFile() const { return m_workingFile; }
     void setWorkingFile(const std::string& path) { m_workingFile = path; }
+    // The window started next reports its errors to `errors` instead of the
+    // recorder (a real message box, for the tests on a real X server).
+    void setErrorReporter(ErrorReporter* errors) { m_errorReporter = errors; }
 
     TFORM_TRELMIMPORT& start(std::vector<std::string> arguments = {},
                              std::optional<TExportClassRegistry> exportClasses = std::nullopt) {
@@ -155,7 +158,7 @@ protected:
         services.arguments = std::move(arguments);
         services.fileDialogs = &dialogs;
         services.fileOpener = &opener;
-        services.errorReporter = &reporter;
+        services.errorReporter = m_errorReporter ? m_errorReporter : &reporter;
         services.waitCursor = &waitCursor;
         services.workingFileErrorDialog = &workingFileDialog;
         services.exportClasses =
@@ -191,6 +194,7 @@ protected:
 
 private:
     std::string m_workingFile;
+    ErrorReporter* m_errorReporter = nullptr;
 };
 
 } // namespace apptest
