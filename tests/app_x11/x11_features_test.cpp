@@ -66,6 +66,25 @@ std::vector<std::string> firstThreeCells(const std::string& text) {
     return lines;
 }
 
+// Presses Ctrl+C and waits until another X client reads lines whose first
+// three cells are `expected` from the clipboard (what was copied before is
+// cleared first, so that it cannot stand in for this copy).
+testing::AssertionResult ctrlCCopies(const std::vector<std::string>& expected) {
+    QGuiApplication::clipboard()->clear();
+    if (!X11Session::key("ctrl+c"))
+        return testing::AssertionFailure() << "xdotool failed";
+    std::string text;
+    // The copy is done once another program gets the rows from the server.
+    if (QTest::qWaitFor(
+            [&] {
+                text = X11Session::clipboardText();
+                return firstThreeCells(text) == expected;
+            },
+            30000))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the clipboard holds:\n" << text;
+}
+
 // Counts the drag events the window receives, so that the test lets go of
 // the button only once the window has answered the drag.
 class DragWatcher : public QObject {
@@ -161,7 +180,6 @@ TEST_F(X11WindowTest, DroppedListsArriveInOrderAndCopyAsTextAndHtml) {
     source.kill();
     source.waitForFinished(10000);
 
-    QGuiApplication::clipboard()->clear();
     // A click on the first row (the pointer, still where the drop was, has
     // to move for xdotool to see the click through).
     GridView& view = window->gridView();
@@ -169,19 +187,8 @@ TEST_F(X11WindowTest, DroppedListsArriveInOrderAndCopyAsTextAndHtml) {
     ASSERT_TRUE(X11Session::click(view.viewport()->mapToGlobal(firstRow.center())));
     ASSERT_TRUE(X11Session::key("ctrl+a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.selectedModelRows().size() == 3; }, 10000));
-    ASSERT_TRUE(X11Session::key("ctrl+c"));
-    const std::vector<std::string> expected{"BBN\tNUMMER\tBEZEICHNUNG", "1234567\tB1\tZweite",
-                                            "1234567\tB2\tDritte Sorte",
-                                            "1234567\tA1\tSchl\xC3\xBCssel"};
-    std::string text;
-    // The copy is done once another program gets the rows from the server.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            text = X11Session::clipboardText();
-            return firstThreeCells(text) == expected;
-        },
-        30000))
-        << text;
+    EXPECT_TRUE(ctrlCCopies({"BBN\tNUMMER\tBEZEICHNUNG", "1234567\tB1\tZweite",
+                             "1234567\tB2\tDritte Sorte", "1234567\tA1\tSchl\xC3\xBCssel"}));
     const std::string html = X11Session::clipboard("text/html");
     EXPECT_NE(html.find("<td>Schl\xC3\xBCssel</td>"), std::string::npos) << html;
     std::size_t rows = 0;
@@ -209,19 +216,7 @@ TEST_F(X11WindowTest, EscKeepsTheFoundRowForCtrlCAndAltF4ClosesTheWindow) {
         << "the search stands on the row that holds the text; now on " << window->data().recNo();
     ASSERT_TRUE(X11Session::key("Escape"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.isVisible(); }, 10000));
-    // Nothing copied before this test stands in for its copy.
-    QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(X11Session::key("ctrl+c"));
-    const std::vector<std::string> expected{"BBN\tNUMMER\tBEZEICHNUNG",
-                                            "1234567\tB2\tDritte Sorte"};
-    std::string text;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            text = X11Session::clipboardText();
-            return firstThreeCells(text) == expected;
-        },
-        30000))
-        << text;
+    EXPECT_TRUE(ctrlCCopies({"BBN\tNUMMER\tBEZEICHNUNG", "1234567\tB2\tDritte Sorte"}));
 
     const std::string id = std::to_string(window->winId());
     ASSERT_TRUE(X11Session::xdotoolServing(
