@@ -14,6 +14,8 @@
 #include "import/price_list_import.h"
 #include "price_list_generator.h"
 #include "session/program_exporters.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,23 +35,8 @@ namespace apptest {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "trelm-app-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    std::string path(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& root() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // Answers the window's dialogs from a script.
 class ScriptedFileDialogs : public FileDialogs {
@@ -150,16 +137,9 @@ public:
 // Writes a price list of `lines` generated articles and returns its path.
 inline std::string writePriceList(const TempDir& dir, const std::string& name, int lines,
                                   std::uint64_t seed = 7) {
-    const std::string path = dir.path(name);
+    const std::string path = dir.file(name);
     writePriceListFile(path, std::uint64_t(lines), seed, false);
     return path;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Starts the main window over a temporary directory with recording fakes.
@@ -167,15 +147,18 @@ class WindowTest : public ::testing::Test {
 protected:
     std::string workingFile() const { return m_workingFile; }
     void setWorkingFile(const std::string& path) { m_workingFile = path; }
+    // The window started next reports its errors to `errors` instead of the
+    // recorder (a real message box, for the tests on a real X server).
+    void setErrorReporter(ErrorReporter* errors) { m_errorReporter = errors; }
 
     TFORM_TRELMIMPORT& start(std::vector<std::string> arguments = {},
                              std::optional<TExportClassRegistry> exportClasses = std::nullopt) {
         MainWindowServices services;
-        services.workingFilePath = m_workingFile.empty() ? dir.path("TD.csv") : m_workingFile;
+        services.workingFilePath = m_workingFile.empty() ? dir.file("TD.csv") : m_workingFile;
         services.arguments = std::move(arguments);
         services.fileDialogs = &dialogs;
         services.fileOpener = &opener;
-        services.errorReporter = &reporter;
+        services.errorReporter = m_errorReporter ? m_errorReporter : &reporter;
         services.waitCursor = &waitCursor;
         services.workingFileErrorDialog = &workingFileDialog;
         services.exportClasses =
@@ -211,6 +194,7 @@ protected:
 
 private:
     std::string m_workingFile;
+    ErrorReporter* m_errorReporter = nullptr;
 };
 
 } // namespace apptest

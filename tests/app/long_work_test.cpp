@@ -30,7 +30,7 @@ protected:
     // The names in the test directory other than `keep`.
     std::vector<std::string> otherFiles(const std::vector<std::string>& keep) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.root())) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
             if (std::find(keep.begin(), keep.end(), name) == keep.end())
                 names.push_back(name);
@@ -45,14 +45,14 @@ TEST_F(LongWorkTest, TheProgressWindowIsUpdatedEveryIntervalNotEveryRow) {
     startWithRows(5000);
     window->progressDialog1().setInterval(60000);
     QSignalSpy texts(&window->progressDialog1(), &TProgressDialog::textChanged);
-    dialogs.answerSave(dir.path("out.csv"), 4);
+    dialogs.answerSave(dir.file("out.csv"), 4);
     window->export1Click();
     ASSERT_TRUE(reporter.messages.empty());
     // The first report, the last row and the closing report: not 5,002.
     EXPECT_EQ(texts.count(), 3);
     EXPECT_EQ(texts.first().at(0).toString(), QStringLiteral("Exporting (0% finished)"));
     EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("Exporting (100% finished)"));
-    EXPECT_EQ(countLines(readFile(dir.path("out.csv"))), 5001);
+    EXPECT_EQ(countLines(readFile(dir.file("out.csv"))), 5001);
 }
 
 struct CancelCase {
@@ -68,7 +68,7 @@ class CancelExport : public LongWorkTest, public ::testing::WithParamInterface<C
 TEST_P(CancelExport, LeavesTheOldFileAndOpensNothing) {
     const CancelCase& c = GetParam();
     startWithRows(3000);
-    const std::string target = dir.path(c.target);
+    const std::string target = dir.file(c.target);
     std::ofstream(target) << "old contents";
     TProgressDialog& dialog = window->progressDialog1();
     dialog.setInterval(0);
@@ -92,7 +92,7 @@ TEST_P(CancelExport, LeavesTheOldFileAndOpensNothing) {
     EXPECT_NE(window->statusPanel(0)->text().indexOf(QStringLiteral("Export cancelled")), -1);
     EXPECT_NE(window->statusPanel(0)->text().indexOf(QString::fromStdString(target)), -1);
     // Fault: "Export cancelled ..." stayed after later exports that worked.
-    const std::string next = dir.path("next.csv");
+    const std::string next = dir.file("next.csv");
     dialogs.answerSave(next, 4);
     window->export1Click();
     EXPECT_EQ(window->statusPanel(0)->text().toStdString(), " Exported 3000 rows to " + next);
@@ -134,8 +134,8 @@ TEST_F(LongWorkTest, OtherInputIsDroppedWhileTheExportRuns) {
             QTest::keyClick(&window->gridView(), Qt::Key_Delete, Qt::ControlModifier);
         }
     });
-    dialogs.answerSave(dir.path("out.csv"), 4);
-    dialogs.answerSave(dir.path("second.csv"), 4);
+    dialogs.answerSave(dir.file("out.csv"), 4);
+    dialogs.answerSave(dir.file("second.csv"), 4);
     window->export1Click();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(dialogs.saveCalls, 1);
@@ -171,7 +171,7 @@ TEST_F(LongWorkTest, AnExportErrorIsShownAfterTheInputIsFreedAgain) {
     TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efHTML, exportClassOf<FailingExport>());
     MainWindowServices services;
-    services.workingFilePath = dir.path("TD.csv");
+    services.workingFilePath = dir.file("TD.csv");
     services.arguments = {writePriceList(dir, "list.txt", 50)};
     services.fileDialogs = &dialogs;
     services.fileOpener = &opener;
@@ -180,12 +180,12 @@ TEST_F(LongWorkTest, AnExportErrorIsShownAfterTheInputIsFreedAgain) {
     services.workingFileErrorDialog = &workingFileDialog;
     services.exportClasses = classes;
     window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services));
-    dialogs.answerSave(dir.path("out.html"), 3);
+    dialogs.answerSave(dir.file("out.html"), 3);
     window->export1Click();
     ASSERT_EQ(scopeReporter.messages.size(), 1u);
     EXPECT_NE(scopeReporter.messages[0].find("disk on fire"), std::string::npos);
     EXPECT_EQ(scopeReporter.scopesAtReport, std::vector<int>{0});
-    EXPECT_FALSE(fs::exists(dir.path("out.html")));
+    EXPECT_FALSE(fs::exists(dir.file("out.html")));
 }
 
 TEST(BusyScopeTest, LetsInputReachOnlyTheAllowedWindow) {

@@ -62,7 +62,7 @@ TEST_F(CommandsTest, MenuShortcutsRunTheirCommands) {
 
     QTest::keyClick(window.get(), Qt::Key_F4, Qt::AltModifier);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("TD.csv")));
     EXPECT_TRUE(reporter.messages.empty());
 }
 
@@ -254,7 +254,7 @@ TEST_F(CommandsTest, ATitleClickOnAnEmptyTableSetsTheMarkerAndSortsNothing) {
 }
 
 TEST_F(CommandsTest, ATitleClickOnAClosedTableIsReportedAndKeepsTheMarker) {
-    fs::create_directory(dir.path("TD.csv")); // the table fails to open
+    fs::create_directory(dir.file("TD.csv")); // the table fails to open
     start();
     window->show();
     reporter.messages.clear();

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ExportTest, CsvWritesCommaSeparatedValuesInGridOrderAndOpensTheFile) {
     startWithRows(3);
-    const std::string target = dir.path("out.csv");
+    const std::string target = dir.file("out.csv");
     exportTo(target, 4);
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
     const std::string csv = readFile(target);
@@ -96,7 +96,7 @@ TEST_F(ExportTest, CsvWritesCommaSeparatedValuesInGridOrderAndOpensTheFile) {
 
 TEST_F(ExportTest, HtmlWritesOneTableRowPerRecord) {
     startWithRows(3);
-    const std::string target = dir.path("out.html");
+    const std::string target = dir.file("out.html");
     exportTo(target, 3);
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
     const std::string html = readFile(target);
@@ -107,7 +107,7 @@ TEST_F(ExportTest, HtmlWritesOneTableRowPerRecord) {
 
 TEST_F(ExportTest, XmlWritesAWellFormedDataPacket) {
     startWithRows(3);
-    const std::string target = dir.path("out.xml");
+    const std::string target = dir.file("out.xml");
     exportTo(target, 5);
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
     const std::string xml = readFile(target);
@@ -118,7 +118,7 @@ TEST_F(ExportTest, XmlWritesAWellFormedDataPacket) {
 
 TEST_F(ExportTest, WordWritesADocumentWithTheRowsAndOpensIt) {
     startWithRows(3);
-    const std::string target = dir.path("out.doc");
+    const std::string target = dir.file("out.doc");
     exportTo(target, 1);
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
     const std::string document = readFile(target);
@@ -131,14 +131,14 @@ TEST_F(ExportTest, WordWritesADocumentWithTheRowsAndOpensIt) {
 
 TEST_F(ExportTest, ExcelWritesAWorkbookThatXlrdReads) {
     startWithRows(3);
-    const std::string target = dir.path("out.xls");
+    const std::string target = dir.file("out.xls");
     exportTo(target, 2);
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
     const std::string script =
         "import sys, xlrd\n"
         "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
         "print(sheet.nrows, sheet.cell_value(0, 1), sheet.cell_value(1, 1))\n";
-    const std::string out = dir.path("xlrd.txt");
+    const std::string out = dir.file("xlrd.txt");
     ASSERT_EQ(
         std::system(
             ("/usr/bin/python3 -c '" + script + "' '" + target + "' > '" + out + "'").c_str()),
@@ -153,28 +153,28 @@ TEST_F(ExportTest, WordAndExcelTypesRunTheirRegisteredExporters) {
     classes.registerClass(TExportFormat::efExcel, exportClassOf<NamedExport<kExcelName>>());
     startWithRows(2, classes);
     // A name of no export format's extension: the type decides.
-    exportTo(dir.path("a.out"), 1);
-    exportTo(dir.path("b.out"), 2);
+    exportTo(dir.file("a.out"), 1);
+    exportTo(dir.file("b.out"), 2);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_EQ(readFile(dir.path("a.out")), "word");
-    EXPECT_EQ(readFile(dir.path("b.out")), "excel");
-    EXPECT_EQ(opener.opened, (std::vector<std::string>{dir.path("a.out"), dir.path("b.out")}));
+    EXPECT_EQ(readFile(dir.file("a.out")), "word");
+    EXPECT_EQ(readFile(dir.file("b.out")), "excel");
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{dir.file("a.out"), dir.file("b.out")}));
 }
 
 TEST_F(ExportTest, AFormatWithoutExporterIsReportedAndNothingOpens) {
     TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efWord, nullptr);
     startWithRows(2, classes);
-    exportTo(dir.path("x.doc"), 1);
+    exportTo(dir.file("x.doc"), 1);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0], exportNotAvailableMessage(TExportFormat::efWord));
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_FALSE(fs::exists(dir.path("x.doc")));
+    EXPECT_FALSE(fs::exists(dir.file("x.doc")));
 }
 
 TEST_F(ExportTest, AFailingExportIsReportedTheFileNotOpenedAndTheProgressClosed) {
     startWithRows(3);
-    const std::string target = dir.path("no-such-dir") + "/out.csv";
+    const std::string target = dir.file("no-such-dir") + "/out.csv";
     exportTo(target, 4);
     ASSERT_EQ(reporter.messages.size(), 1u);
     // The message names the file and says what to do.
@@ -191,14 +191,14 @@ TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
     TExportClassRegistry classes = programExportClasses(documentServers);
     classes.registerClass(TExportFormat::efHTML, exportClassOf<ErrorAfterTheRowsExport>());
     startWithRows(2, classes);
-    std::ofstream(dir.path("out.html")) << "the previous export";
-    exportTo(dir.path("out.html"), 3);
+    std::ofstream(dir.file("out.html")) << "the previous export";
+    exportTo(dir.file("out.html"), 3);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].rfind(
-                  "Cannot export to " + dir.path("out.html") + ": Write error.", 0),
+                  "Cannot export to " + dir.file("out.html") + ": Write error.", 0),
               0u)
         << reporter.messages[0];
-    EXPECT_EQ(readFile(dir.path("out.html")), "the previous export");
+    EXPECT_EQ(readFile(dir.file("out.html")), "the previous export");
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_FALSE(window->progressDialog1().isShown());
 }
@@ -207,7 +207,7 @@ TEST_F(ExportTest, AnErrorRecordedAfterTheRowsKeepsTheOldFile) {
 // the list by the export.
 TEST_F(ExportTest, AnImportedPriceListIsRefusedAsTheExportsFile) {
     startWithRows(3);
-    const std::string list = dir.path("list.txt");
+    const std::string list = dir.file("list.txt");
     const std::string before = readFile(list);
     exportTo(list, 4);
     EXPECT_EQ(reporter.messages,
@@ -229,22 +229,22 @@ TEST_F(ExportTest, CancellingTheDialogExportsAndOpensNothing) {
 
 TEST_F(ExportTest, TheDialogProposesWordFirstAndThenTheLastChoice) {
     startWithRows(1);
-    exportTo(dir.path("first.csv"), 4);
-    exportTo(dir.path("second.html"), 3);
+    exportTo(dir.file("first.csv"), 4);
+    exportTo(dir.file("second.html"), 3);
     ASSERT_EQ(dialogs.proposed.size(), 2u);
     EXPECT_EQ(dialogs.proposed[0].fileName, "DBGridExport.doc");
     EXPECT_EQ(dialogs.proposed[0].filterIndex, 1);
     EXPECT_EQ(dialogs.proposed[0].defaultExt, "doc");
     EXPECT_EQ(dialogs.proposed[0].filter, ExportFilter);
-    EXPECT_EQ(dialogs.proposed[1].fileName, dir.path("first.csv"));
+    EXPECT_EQ(dialogs.proposed[1].fileName, dir.file("first.csv"));
     EXPECT_EQ(dialogs.proposed[1].filterIndex, 4);
 }
 
 TEST_F(ExportTest, WithOpenFileAfterExportUncheckedNothingOpens) {
     startWithRows(2);
     window->mnuOpenFile()->trigger();
-    exportTo(dir.path("out.csv"), 4);
-    EXPECT_TRUE(fs::exists(dir.path("out.csv")));
+    exportTo(dir.file("out.csv"), 4);
+    EXPECT_TRUE(fs::exists(dir.file("out.csv")));
     EXPECT_TRUE(opener.opened.empty());
 }
 
@@ -252,8 +252,8 @@ TEST_F(ExportTest, HiddenColumnsAreNotExported) {
     startWithRows(2);
     window->dbGrid1().columnByFieldName("BBN")->setVisible(false);
     window->dbGrid1().moveColumn(12, 0); // ZUSATZ first
-    exportTo(dir.path("out.csv"), 4);
-    const std::string csv = readFile(dir.path("out.csv"));
+    exportTo(dir.file("out.csv"), 4);
+    const std::string csv = readFile(dir.file("out.csv"));
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "ZUSATZ,NUMMER,BEZEICHNUNG,GRUNDPREIS,UVP,INFO,EAN,WARENGRUPPE,VERPACKUNGSEINHEIT,"
               "RABATTGRUPPE,MWST,LEER,");
@@ -261,18 +261,18 @@ TEST_F(ExportTest, HiddenColumnsAreNotExported) {
 
 TEST_F(ExportTest, AnExistingFileIsReplaced) {
     startWithRows(1);
-    std::ofstream(dir.path("out.csv")) << "old content that is longer than the export";
-    exportTo(dir.path("out.csv"), 4);
-    EXPECT_EQ(readFile(dir.path("out.csv")).find("old content"), std::string::npos);
+    std::ofstream(dir.file("out.csv")) << "old content that is longer than the export";
+    exportTo(dir.file("out.csv"), 4);
+    EXPECT_EQ(readFile(dir.file("out.csv")).find("old content"), std::string::npos);
 }
 
 TEST_F(ExportTest, AnEmptyTableClosesTheProgressAtOnceAndStillOpensTheFile) {
     startWithRows(0);
     QSignalSpy texts(&window->progressDialog1(), &TProgressDialog::textChanged);
-    exportTo(dir.path("empty.csv"), 4);
+    exportTo(dir.file("empty.csv"), 4);
     EXPECT_EQ(texts.count(), 0);
     EXPECT_FALSE(window->progressDialog1().isShown());
-    EXPECT_EQ(readFile(dir.path("empty.csv")).find("BBN,"), 0u);
+    EXPECT_EQ(readFile(dir.file("empty.csv")).find("BBN,"), 0u);
     EXPECT_EQ(opener.opened.size(), 1u);
 }
 
@@ -288,7 +288,7 @@ TEST_F(ExportTest, ThreeRowsShowZeroThirtyThreeSixtySevenAndHundredPercent) {
     // Interval 0: every report is shown.
     window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
-    exportTo(dir.path("out.csv"), 4);
+    exportTo(dir.file("out.csv"), 4);
     // The closing report repeats the last one.
     EXPECT_EQ(progressTexts(spy),
               (std::vector<QString>{"Exporting (0% finished)", "Exporting (33% finished)",
@@ -302,7 +302,7 @@ TEST_F(ExportTest, EightRowsRoundHalvesToTheEvenPercent) {
     startWithRows(8);
     window->progressDialog1().setInterval(0);
     QSignalSpy spy(&window->progressDialog1(), &TProgressDialog::textChanged);
-    exportTo(dir.path("out.html"), 3);
+    exportTo(dir.file("out.html"), 3);
     const auto texts = progressTexts(spy);
     ASSERT_EQ(texts.size(), 10u);
     EXPECT_EQ(texts[1], QStringLiteral("Exporting (12% finished)"));
@@ -371,17 +371,17 @@ TEST_F(ExportTest, TheProgressWindowIsNonModalWithCancelAndCentred) {
 TEST_F(ExportTest, TheStatusBarSaysWhatCameOfEachExportAndOfOpeningIt) {
     startWithRows(3);
     const auto message = [&] { return window->statusPanel(0)->text().toStdString(); };
-    const std::string failing = dir.path("no-such-dir") + "/out.csv";
+    const std::string failing = dir.file("no-such-dir") + "/out.csv";
     exportTo(failing, 4);
     EXPECT_EQ(message(), " Export to " + failing + " failed");
 
-    const std::string written = dir.path("out.csv");
+    const std::string written = dir.file("out.csv");
     exportTo(written, 4);
     EXPECT_EQ(message(), " Exported 3 rows to " + written);
 
     // The desktop answers later that it cannot open the file.
     opener.failNext = "no program is set up to open files of this type";
-    const std::string notOpened = dir.path("out.html");
+    const std::string notOpened = dir.file("out.html");
     exportTo(notOpened, 3);
     EXPECT_EQ(message(), " Exported 3 rows to " + notOpened);
     opener.answer();
@@ -392,7 +392,7 @@ TEST_F(ExportTest, TheStatusBarSaysWhatCameOfEachExportAndOfOpeningIt) {
 
     // An answer that comes after the window is gone reaches nobody.
     opener.failNext = "too late";
-    exportTo(dir.path("last.csv"), 4);
+    exportTo(dir.file("last.csv"), 4);
     window->close();
     window.reset();
     opener.answer();
@@ -400,9 +400,9 @@ TEST_F(ExportTest, TheStatusBarSaysWhatCameOfEachExportAndOfOpeningIt) {
 
 TEST_F(ExportTest, OneRowIsSaidInTheSingular) {
     startWithRows(1);
-    exportTo(dir.path("one.xml"), 5);
+    exportTo(dir.file("one.xml"), 5);
     EXPECT_EQ(window->statusPanel(0)->text().toStdString(),
-              " Exported 1 row to " + dir.path("one.xml"));
+              " Exported 1 row to " + dir.file("one.xml"));
 }
 
 // Fault: the XML export's progress window had no title, because its
@@ -414,8 +414,8 @@ TEST_F(ExportTest, EveryExportsProgressWindowHasATitle) {
         if (window->progressDialog1().isShown())
             titles.push_back(window->progressDialog1().window()->windowTitle().toStdString());
     });
-    exportTo(dir.path("out.xml"), 5);
-    exportTo(dir.path("out.html"), 3);
+    exportTo(dir.file("out.xml"), 5);
+    exportTo(dir.file("out.html"), 3);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles.front(), "Exporting to XML...");
     EXPECT_EQ(titles.back(), "Exporting to HTML...");

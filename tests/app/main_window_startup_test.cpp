@@ -45,7 +45,7 @@ TEST_F(StartupTest, WithoutWorkingFileAndArgumentsTheTableIsEmptyAndOpen) {
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_TRUE(w.data().active());
     EXPECT_TRUE(w.data().caseInsensitive());
-    EXPECT_EQ(w.data().fileName(), dir.path("TD.csv"));
+    EXPECT_EQ(w.data().fileName(), dir.file("TD.csv"));
     EXPECT_EQ(w.data().rowCount(), 0);
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral(" "));
     EXPECT_EQ(status(), QStringLiteral("  0 of 0"));
@@ -56,7 +56,7 @@ TEST_F(StartupTest, WithoutWorkingFileAndArgumentsTheTableIsEmptyAndOpen) {
 }
 
 TEST_F(StartupTest, AWorkingFileIsLoadedAndSortedCaseInsensitivelyBeforeArgumentRows) {
-    writeWorkingFile(dir.path("TD.csv"),
+    writeWorkingFile(dir.file("TD.csv"),
                      {{"b-2", "zwei"}, {"A-1", "eins"}, {"a-1", "Alpha"}, {"B-1", "drei"}});
     const std::string list = writePriceList(dir, "list.txt", 3);
     auto& w = start({list});
@@ -79,21 +79,21 @@ TEST_F(StartupTest, AWorkingFileIsLoadedAndSortedCaseInsensitivelyBeforeArgument
 TEST_F(StartupTest, ArgumentsImportInOrderAndThoseNamingNoFileAreReportedByName) {
     const std::string first = writePriceList(dir, "first.txt", 2, 1);
     const std::string second = writePriceList(dir, "second.txt", 3, 2);
-    fs::create_directory(dir.path("folder"));
-    fs::create_symlink(dir.path("gone.txt"), dir.path("dangling.txt"));
-    auto& w = start({dir.path("missing.txt"), first, dir.path("folder"), second,
-                     dir.path("dangling.txt"), first});
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink(dir.file("gone.txt"), dir.file("dangling.txt"));
+    auto& w = start({dir.file("missing.txt"), first, dir.file("folder"), second,
+                     dir.file("dangling.txt"), first});
     // One report after the imports, naming each argument and why.
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.path("missing.txt") +
-                                        ": File not found\nCannot import " + dir.path("folder") +
+    EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.file("missing.txt") +
+                                        ": File not found\nCannot import " + dir.file("folder") +
                                         ": it is a folder\nCannot import " +
-                                        dir.path("dangling.txt") + ": File not found");
+                                        dir.file("dangling.txt") + ": File not found");
     // first, second, and first again.
     ASSERT_EQ(w.data().rowCount(), 7);
     TCsvDataSet reference;
     setupPriceListTable(reference);
-    reference.setFileName(dir.path("ref.csv"));
+    reference.setFileName(dir.file("ref.csv"));
     reference.setSavesChanges(false);
     reference.open();
     importFile(reference, first, nullptr, '.');
@@ -117,7 +117,7 @@ TEST_F(StartupTest, AFailingArgumentIsReportedAndStopsTheLaterOnes) {
 
 TEST_F(StartupTest, AWorkingFileThatFailsToLoadIsReportedAndKept) {
     // A working file whose lines cannot be read: a directory of that name.
-    fs::create_directory(dir.path("TD.csv"));
+    fs::create_directory(dir.file("TD.csv"));
     const std::string list = writePriceList(dir, "list.txt", 2);
     auto& w = start({list});
     ASSERT_EQ(reporter.messages.size(), 1u);
@@ -125,35 +125,35 @@ TEST_F(StartupTest, AWorkingFileThatFailsToLoadIsReportedAndKept) {
     // The remaining start-up steps are skipped: nothing imported.
     EXPECT_EQ(w.gridModel().rowCount(), 0);
     EXPECT_TRUE(w.close());
-    EXPECT_TRUE(fs::exists(dir.path("TD.csv")));
+    EXPECT_TRUE(fs::exists(dir.file("TD.csv")));
 }
 
 TEST_F(StartupTest, ANormalShutdownLeavesNoWorkingFile) {
-    writeWorkingFile(dir.path("TD.csv"), {{"A", "x"}});
+    writeWorkingFile(dir.file("TD.csv"), {{"A", "x"}});
     start({writePriceList(dir, "list.txt", 5)});
     window->show();
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("TD.csv")));
     EXPECT_FALSE(window->data().active());
 }
 
 TEST_F(StartupTest, AnEmptyTableAlsoLeavesNoWorkingFile) {
     start();
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("TD.csv")));
 }
 
 TEST_F(StartupTest, AWindowDestroyedWithoutCloseLeavesNoWorkingFile) {
     start({writePriceList(dir, "list.txt", 5)});
     window.reset();
-    EXPECT_FALSE(fs::exists(dir.path("TD.csv")));
+    EXPECT_FALSE(fs::exists(dir.file("TD.csv")));
 }
 
 TEST_F(StartupTest, AFailedCloseIsReportedOnceKeepsTheRowsAndTheNextCloseEnds) {
     // The working file's directory is a regular file: the write must fail,
     // also for root.
-    std::ofstream(dir.path("blocked")) << "x";
-    setWorkingFile(dir.path("blocked") + "/TD.csv");
+    std::ofstream(dir.file("blocked")) << "x";
+    setWorkingFile(dir.file("blocked") + "/TD.csv");
     start({writePriceList(dir, "list.txt", 4)});
     window->show();
 
@@ -168,7 +168,7 @@ TEST_F(StartupTest, AFailedCloseIsReportedOnceKeepsTheRowsAndTheNextCloseEnds) {
     EXPECT_TRUE(window->close());
     EXPECT_EQ(reporter.messages.size(), 1u);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(readFile(dir.path("blocked")), "x");
+    EXPECT_EQ(readFile(dir.file("blocked")), "x");
 }
 
 TEST_F(StartupTest, StatusFollowsImportMovesClearAndAnUnpostedAppend) {
@@ -198,11 +198,11 @@ TEST_F(StartupTest, OpenFileCancelledImportsNothingAndAMissingFileIsReported) {
     w.openFile1Click();
     EXPECT_EQ(w.data().rowCount(), 0);
     EXPECT_TRUE(reporter.messages.empty());
-    dialogs.answerOpen(dir.path("nothing-here.txt"));
+    dialogs.answerOpen(dir.file("nothing-here.txt"));
     w.openFile1Click();
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0],
-              "Cannot import " + dir.path("nothing-here.txt") + ": File not found");
+              "Cannot import " + dir.file("nothing-here.txt") + ": File not found");
 }
 
 TEST_F(StartupTest, TheGridViewFollowsTheTableCursorAndMovesIt) {

@@ -22,7 +22,7 @@ class PriceListModelTest : public ::testing::Test {
 protected:
     PriceListModelTest() {
         setupPriceListTable(table);
-        table.setFileName(dir.path("TD.csv"));
+        table.setFileName(dir.file("TD.csv"));
         table.setSavesChanges(false);
         source.setDataSet(&table);
         setupPriceListGrid(grid);

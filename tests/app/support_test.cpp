@@ -6,6 +6,7 @@
 #include "app/locale_settings.h"
 #include "app/working_file_location.h"
 #include "db/float_format.h"
+#include "support/temp_dir.h"
 
 #include <QLocale>
 #include <filesystem>
@@ -67,15 +68,8 @@ TEST(ExportFormats, TheSaveDialogOffersDocxAndXlsxAfterTheFiveTypes) {
 
 class WorkingFileLocation : public ::testing::Test {
 protected:
-    WorkingFileLocation() {
-        std::string pattern = (fs::temp_directory_path() / "trelm-wf-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-    }
-    ~WorkingFileLocation() override {
-        std::error_code error;
-        fs::remove_all(m_root, error);
-    }
-    fs::path m_root;
+    testsupport::TempDir m_dir;
+    const fs::path m_root = m_dir.path();
 };
 
 TEST_F(WorkingFileLocation, BesideTheExecutableWhenItsDirectoryIsWritable) {

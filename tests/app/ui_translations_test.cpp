@@ -50,7 +50,7 @@ TEST_F(GermanWindowTest, MenusStatusAndMessagesSpeakGermanUnderAGermanLocale) {
     writePriceList(dir, "Liste.txt", 3);
     {
         const UiTranslations german{QLocale(QStringLiteral("de_DE"))};
-        TFORM_TRELMIMPORT& window = start({dir.path("Liste.txt"), dir.path("fehlt.txt")});
+        TFORM_TRELMIMPORT& window = start({dir.file("Liste.txt"), dir.file("fehlt.txt")});
         EXPECT_EQ(menuTitles(window),
                   (QStringList{QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"),
                                QStringLiteral("&Ansicht"), QStringLiteral("&Optionen"),
@@ -59,7 +59,7 @@ TEST_F(GermanWindowTest, MenusStatusAndMessagesSpeakGermanUnderAGermanLocale) {
         EXPECT_EQ(window.statusPanel(1)->text(), QStringLiteral("  3 von 3"));
         ASSERT_EQ(reporter.messages.size(), 1u);
         EXPECT_EQ(reporter.messages[0],
-                  dir.path("fehlt.txt") + " kann nicht importiert werden: Datei nicht gefunden");
+                  dir.file("fehlt.txt") + " kann nicht importiert werden: Datei nicht gefunden");
         // The caption is the program's own name in both languages.
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Trelm Datei-Format Import"));
         // Qt's own buttons follow the same language.
@@ -72,13 +72,13 @@ TEST_F(GermanWindowTest, MenusStatusAndMessagesSpeakGermanUnderAGermanLocale) {
     }
     // Without the catalogue the same window is English as before.
     reporter.messages.clear();
-    TFORM_TRELMIMPORT& english = start({dir.path("Liste.txt"), dir.path("fehlt.txt")});
+    TFORM_TRELMIMPORT& english = start({dir.file("Liste.txt"), dir.file("fehlt.txt")});
     EXPECT_EQ(menuTitles(english),
               (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
                            QStringLiteral("&Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(english.statusPanel(1)->text(), QStringLiteral("  3 of 3"));
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.path("fehlt.txt") + ": File not found");
+    EXPECT_EQ(reporter.messages[0], "Cannot import " + dir.file("fehlt.txt") + ": File not found");
 }
 
 TEST(UiTranslationsTest, FilledInArgumentsKeepTheirBytes) {

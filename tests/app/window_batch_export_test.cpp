@@ -13,6 +13,8 @@
 #include "app_test_support.h"
 #include "cli/batch_export.h"
 #include "cli/number_locale.h"
+#include "support/command.h"
+#include "support/format_settings_guard.h"
 
 #include <QLocale>
 #include <clocale>
@@ -77,29 +79,14 @@ private:
     std::string m_old;
 };
 
-// Restores the process's format settings at the end of a test.
-class SavedFormatSettings {
-public:
-    ~SavedFormatSettings() { setFormatSettings(m_saved); }
-
-private:
-    FormatSettings m_saved = formatSettings();
-};
+using testsupport::SavedFormatSettings;
 
 // What same_export.py says of the two files, with its exit status.
 std::string compareExports(const std::string& first, const std::string& second) {
-    const std::string command =
-        "/usr/bin/python3 '" + kSameExport + "' '" + first + "' '" + second + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot run " + command;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        text.append(chunk, got);
-    const int status = ::pclose(pipe);
-    return text + "(exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-           ")";
+    const testsupport::CommandResult compared = testsupport::runShell(
+        "/usr/bin/python3 " + testsupport::shellQuote(kSameExport) + " " +
+        testsupport::shellQuote(first) + " " + testsupport::shellQuote(second) + " 2>&1");
+    return compared.output + "(exit status " + std::to_string(compared.exitCode) + ")";
 }
 
 class WindowAndBatch : public WindowTest,
@@ -110,14 +97,14 @@ TEST_P(WindowAndBatch, WriteTheSameFile) {
     SavedFormatSettings saved;
     // Generated articles with the faults real lists have (umlauts, quotes,
     // tabs, blank and signed prices), and more than one page of a document.
-    const std::string list = dir.path("list.txt");
+    const std::string list = dir.file("list.txt");
     writePriceListFile(list, 300, 11, true);
 
     // The window, as the program starts it: the patterns of Qt's locale.
     setFormatSettings(formatSettingsFromLocale(QLocale(QString::fromLatin1(locale.qtName))));
     start({list});
     ASSERT_GT(window->data().rowCount(), 250);
-    const std::string windowFile = dir.path(std::string("window.") + format.extension);
+    const std::string windowFile = dir.file(std::string("window.") + format.extension);
     dialogs.answerSave(windowFile, format.filterIndex);
     window->export1Click();
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
@@ -129,7 +116,7 @@ TEST_P(WindowAndBatch, WriteTheSameFile) {
     // environment's locale.
     BatchExportRequest request;
     request.priceLists = {list};
-    request.fileName = dir.path(std::string("batch.") + format.extension);
+    request.fileName = dir.file(std::string("batch.") + format.extension);
     request.format = format.format;
     {
         ScopedLocale lcAll(locale.environment);

@@ -53,7 +53,7 @@ protected:
     // A window with the articles A1..A5 imported in this order (the start-up
     // sort ran on the empty table, so the rows stay in file order).
     TFORM_TRELMIMPORT& startWithArticles() {
-        const std::string path = dir.path("five.txt");
+        const std::string path = dir.file("five.txt");
         std::ofstream(path, std::ios::binary)
             << list({trelmLine("A1", "Hammer", 6), trelmLine("A2", "Zange", 5),
                      trelmLine("A3", "Schl\xFCssel gro\xDF", 14),
@@ -177,7 +177,7 @@ TEST_F(FeaturesTest, TheCountIsClearedWhenTheTableChanges) {
         {"ClearTable", [](TFORM_TRELMIMPORT& w) { w.cleartable1Click(); }},
         {"Import",
          [this](TFORM_TRELMIMPORT& w) {
-             const std::string more = dir.path("more.txt");
+             const std::string more = dir.file("more.txt");
              std::ofstream(more, std::ios::binary) << list({trelmLine("A9", "Hammer", 6)});
              w.importFile(more);
          }},
@@ -186,7 +186,7 @@ TEST_F(FeaturesTest, TheCountIsClearedWhenTheTableChanges) {
              w.dbGrid1TitleClick(*w.dbGrid1().columnByFieldName("NUMMER"));
          }}};
     for (const Case& c : cases) {
-        setWorkingFile(dir.path(std::string(c.name) + ".csv"));
+        setWorkingFile(dir.file(std::string(c.name) + ".csv"));
         TFORM_TRELMIMPORT& w = startWithArticles();
         type(QStringLiteral("hammer"));
         ASSERT_EQ(findStatus(), QStringLiteral("1 of 2")) << c.name;
@@ -210,7 +210,7 @@ TEST_F(FeaturesTest, TheSelectionFollowsItsRecords) {
     for (const int row : w.gridView().selectedModelRows())
         selected.push_back(nummer(w.data(), row));
     EXPECT_EQ(selected, (std::vector<std::string>{"A3", "A4"}));
-    const std::string more = dir.path("more.txt");
+    const std::string more = dir.file("more.txt");
     std::ofstream(more, std::ios::binary) << list({trelmLine("A9", "Hammer", 6)});
     w.importFile(more);
     selected.clear();
@@ -220,7 +220,7 @@ TEST_F(FeaturesTest, TheSelectionFollowsItsRecords) {
 }
 
 TEST_F(FeaturesTest, CopyWithoutSelectionTakesTheCurrentRowAndEscapesHtml) {
-    const std::string path = dir.path("one.txt");
+    const std::string path = dir.file("one.txt");
     std::ofstream(path, std::ios::binary) << list({trelmLine("B<1>", "Rohr 1\" & Muffe", 15)});
     TFORM_TRELMIMPORT& w = start({path});
     w.gridView().selectionModel()->clearSelection();
@@ -245,16 +245,16 @@ TEST_F(FeaturesTest, HiddenColumnsAreNeitherSearchedNorCopied) {
 
 TEST_F(FeaturesTest, DroppedFilesAreImportedInOrderAndAFolderIsReported) {
     TFORM_TRELMIMPORT& w = start();
-    const std::string a = dir.path("a.txt");
-    const std::string b = dir.path("b.txt");
+    const std::string a = dir.file("a.txt");
+    const std::string b = dir.file("b.txt");
     std::ofstream(a, std::ios::binary) << list({trelmLine("A1", "Erste", 5)});
     std::ofstream(b, std::ios::binary)
         << list({trelmLine("B1", "Zweite", 6), trelmLine("B2", "Dritte", 6)});
-    w.features().importFiles({b, dir.root().string(), a});
+    w.features().importFiles({b, dir.path().string(), a});
     ASSERT_EQ(w.data().rowCount(), 3);
     EXPECT_EQ(nummer(w.data(), 0), "B1");
     EXPECT_EQ(nummer(w.data(), 2), "A1");
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Cannot import " + dir.root().string() +
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Cannot import " + dir.path().string() +
                                                           ": File access denied"});
 }
 
@@ -267,7 +267,7 @@ QAction* codePageChoice(TFORM_TRELMIMPORT& w, const QString& name) {
 }
 
 TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
-    const std::string path = dir.path("dos.txt");
+    const std::string path = dir.file("dos.txt");
     std::ofstream(path, std::ios::binary) << list({trelmLine("D1", "Schl\x81ssel", 9)});
     TFORM_TRELMIMPORT& w = start({path});
     EXPECT_EQ(w.features().codePagePanel()->text(), QStringLiteral("Code page: DOS 850"));
@@ -293,7 +293,7 @@ TEST_F(FeaturesTest, CodePageChoiceAndStatusPanel) {
     QAction* latin9 = codePageChoice(w, QStringLiteral("ISO-8859-15"));
     ASSERT_NE(latin9, nullptr);
     latin9->trigger();
-    const std::string cut = dir.path("cut.txt");
+    const std::string cut = dir.file("cut.txt");
     std::ofstream(cut, std::ios::binary)
         << list({trelmLine("E1", "Pfand 0,25 \xA4", 12)}) + "\x1A" + "more\r\n";
     dialogs.answerOpen(cut);

@@ -124,7 +124,7 @@ class BadWorkingFile : public WindowTest {
 protected:
     // A working file of `cells` cells a line, more than the table takes.
     std::string writeBadWorkingFile(int cells = 100) {
-        const std::string path = dir.path("TD.csv");
+        const std::string path = dir.file("TD.csv");
         std::ofstream out(path, std::ios::binary);
         for (int line = 0; line < 3; ++line) {
             for (int cell = 0; cell < cells; ++cell)
@@ -135,7 +135,7 @@ protected:
     }
     std::vector<std::string> asideFiles() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.root()))
+        for (const auto& entry : fs::directory_iterator(dir.path()))
             if (entry.path().filename().string().rfind("TD.csv.bad-", 0) == 0)
                 names.push_back(entry.path().string());
         return names;
@@ -193,7 +193,7 @@ TEST(WorkingFileErrorText, NamesTheFileItsFolderAndTheNameItGetsAside) {
 
 TEST(SetAsideName, CountsPastNamesInUse) {
     TempDir dir;
-    const std::string path = dir.path("TD.csv");
+    const std::string path = dir.file("TD.csv");
     const auto when = std::chrono::system_clock::now();
     const std::string first = setAsideName(path, when);
     EXPECT_EQ(first.rfind(path + ".bad-", 0), 0u);
@@ -220,12 +220,12 @@ class SaveType : public WindowTest, public ::testing::WithParamInterface<TypeCas
 TEST_P(SaveType, TheKnownExtensionDecidesElseTheType) {
     const TypeCase& c = GetParam();
     start({writePriceList(dir, "list.txt", 3)});
-    dialogs.answerSave(dir.path(c.fileName), c.filterIndex);
+    dialogs.answerSave(dir.file(c.fileName), c.filterIndex);
     window->export1Click();
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages[0];
-    const std::string written = readFile(dir.path(c.fileName));
+    const std::string written = readFile(dir.file(c.fileName));
     EXPECT_EQ(written.substr(0, std::string(c.begins).size()), c.begins);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{dir.path(c.fileName)});
+    EXPECT_EQ(opener.opened, std::vector<std::string>{dir.file(c.fileName)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,9 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The next save dialog proposes the type of what was written.
 TEST_F(WindowTest, TheNextDialogProposesTheTypeOfTheNameWritten) {
     start({writePriceList(dir, "list.txt", 2)});
-    dialogs.answerSave(dir.path("b.html"), 4);
-    dialogs.answerSave(dir.path("m.xlsx"), 1);
-    dialogs.answerSave(dir.path("r.rtf"), 7);
+    dialogs.answerSave(dir.file("b.html"), 4);
+    dialogs.answerSave(dir.file("m.xlsx"), 1);
+    dialogs.answerSave(dir.file("r.rtf"), 7);
     dialogs.answerSave(std::nullopt);
     for (int i = 0; i < 4; ++i)
         window->export1Click();
@@ -284,7 +284,7 @@ TEST_F(WindowTest, TheNextDialogProposesTheTypeOfTheNameWritten) {
     EXPECT_EQ(dialogs.proposed[1].filterIndex, 3); // HTML
     EXPECT_EQ(dialogs.proposed[2].filterIndex, 7); // MS Excel 2007
     EXPECT_EQ(dialogs.proposed[3].filterIndex, 1); // MS Word, which .rtf is
-    EXPECT_EQ(dialogs.proposed[3].fileName, dir.path("r.rtf"));
+    EXPECT_EQ(dialogs.proposed[3].fileName, dir.file("r.rtf"));
 }
 
 // --- Default column widths ---------------------------------------------------------------

@@ -21,7 +21,7 @@ namespace {
 
 class WindowSettingsTest : public WindowTest {
 protected:
-    QString settingsFile() const { return QString::fromStdString(dir.path("trelm-viewer.conf")); }
+    QString settingsFile() const { return QString::fromStdString(dir.file("trelm-viewer.conf")); }
 
     // A new window over the same folder and settings file, as a new run.
     TFORM_TRELMIMPORT& restart(std::vector<std::string> arguments = {}) {
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(WindowSettingsTest, NextWindowRestoresLayoutFoldersTypeAndCodePage) {
     writePriceList(dir, "list.txt", 20);
-    TFORM_TRELMIMPORT& first = start({dir.path("list.txt")});
+    TFORM_TRELMIMPORT& first = start({dir.file("list.txt")});
     settings = new WindowSettings(first, settingsFile());
     settings->restore(); // nothing stored yet: the defaults stay
     EXPECT_EQ(fieldOrder(), defaultOrder());
@@ -73,8 +73,8 @@ TEST_F(WindowSettingsTest, NextWindowRestoresLayoutFoldersTypeAndCodePage) {
     first.gridView().syncFromGrid();
     const int description = first.gridModel().sectionOf(grid.columnByFieldName("BEZEICHNUNG"));
     header->resizeSection(description, 333);
-    first.fileDialogs().setOpenFolder(dir.path("lists"));
-    first.saveDialog1().fileName = dir.path("out/Preise.xlsx");
+    first.fileDialogs().setOpenFolder(dir.file("lists"));
+    first.saveDialog1().fileName = dir.file("out/Preise.xlsx");
     first.saveDialog1().filterIndex = 7;
     first.features().setImportCodePage(CodePage::Dos850);
     const std::vector<std::string> moved = fieldOrder();
@@ -94,11 +94,11 @@ TEST_F(WindowSettingsTest, NextWindowRestoresLayoutFoldersTypeAndCodePage) {
     EXPECT_TRUE(next.gridView().userSized(*nextDescription));
     // A column the user never sized is fitted again, not frozen.
     EXPECT_FALSE(next.gridView().userSized(*nextGrid.columnByFieldName("NUMMER")));
-    EXPECT_EQ(next.fileDialogs().openFolder(), dir.path("lists"));
+    EXPECT_EQ(next.fileDialogs().openFolder(), dir.file("lists"));
     EXPECT_EQ(next.saveDialog1().filterIndex, 7);
     // The proposed name lies in the last folder and carries the type's
     // extension, so that the type the dialog shows is the one written.
-    EXPECT_EQ(next.saveDialog1().fileName, dir.path("out/DBGridExport.xlsx"));
+    EXPECT_EQ(next.saveDialog1().fileName, dir.file("out/DBGridExport.xlsx"));
     EXPECT_EQ(next.features().importCodePage(), CodePage::Dos850);
 
     // The export dialog is shown with what was remembered.
@@ -106,12 +106,12 @@ TEST_F(WindowSettingsTest, NextWindowRestoresLayoutFoldersTypeAndCodePage) {
     next.export1Click();
     ASSERT_EQ(dialogs.proposed.size(), 1u);
     EXPECT_EQ(dialogs.proposed[0].filterIndex, 7);
-    EXPECT_EQ(dialogs.proposed[0].fileName, dir.path("out/DBGridExport.xlsx"));
+    EXPECT_EQ(dialogs.proposed[0].fileName, dir.file("out/DBGridExport.xlsx"));
 }
 
 TEST_F(WindowSettingsTest, ResetLayoutBringsBackTheNewWindowsLayout) {
     writePriceList(dir, "list.txt", 20);
-    TFORM_TRELMIMPORT& first = start({dir.path("list.txt")});
+    TFORM_TRELMIMPORT& first = start({dir.file("list.txt")});
     const QSize newSize = first.size();
     const QPoint newPosition = first.pos();
     settings = new WindowSettings(first, settingsFile());
@@ -129,7 +129,7 @@ TEST_F(WindowSettingsTest, ResetLayoutBringsBackTheNewWindowsLayout) {
     first.saveDialog1().filterIndex = 4;
     settings->save();
 
-    TFORM_TRELMIMPORT& next = restart({dir.path("list.txt")});
+    TFORM_TRELMIMPORT& next = restart({dir.file("list.txt")});
     ASSERT_NE(fieldOrder(), defaultOrder());
     ASSERT_NE(next.size(), newSize);
     ASSERT_NE(settings->resetLayoutAction(), nullptr);

@@ -53,10 +53,10 @@ public:
             environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           QString::fromStdString(dir.path("config")));
+                           QString::fromStdString(dir.file("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                           QString::fromStdString(dir.path("data")));
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path("home")));
+                           QString::fromStdString(dir.file("data")));
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(dir.file("home")));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QStringLiteral(TRELM_VIEWER_PATH), {});
@@ -166,7 +166,7 @@ TEST(X11LocaleTest, AGermanStartShowsTheMenuTitleDatei) {
     const int german_difference = maskDifference(asGerman, german);
     const int english_difference = maskDifference(asEnglish, english);
     if (german_difference * 10 > maskSet(german))
-        X11Session::grabScreen().save(QString::fromStdString(dir.path("german.png")));
+        X11Session::grabScreen().save(QString::fromStdString(dir.file("german.png")));
     // The title reads "Datei" (a few pixels of antialiasing may differ) and
     // not "File".
     EXPECT_LE(german_difference * 10, maskSet(german))
@@ -197,7 +197,7 @@ TEST(X11LocaleTest, EnglishAskedFirstUnderAGermanLocaleShowsTheMenuTitleFile) {
 // header shows the columns as they were left.
 TEST_F(X11WindowTest, ARestartKeepsTheWindowSizeAndAMovedColumn) {
     const QString settingsFile =
-        QString::fromStdString(dir.path("config/trelm-viewer/trelm-viewer.conf"));
+        QString::fromStdString(dir.file("config/trelm-viewer/trelm-viewer.conf"));
     start();
     auto* settings = new WindowSettings(*window, settingsFile);
     settings->restore();
@@ -275,7 +275,7 @@ TEST_F(X11WindowTest, ARestartKeepsTheWindowSizeAndAMovedColumn) {
         },
         20000);
     if (!same)
-        X11Session::grabScreen().save(QString::fromStdString(dir.path("restart.png")));
+        X11Session::grabScreen().save(QString::fromStdString(dir.file("restart.png")));
     EXPECT_TRUE(same) << maskDifference(restarted, after) << " of " << maskSet(after)
                       << " header pixels differ from the header left behind";
     EXPECT_GT(maskDifference(restarted, before) * 20, maskSet(before))

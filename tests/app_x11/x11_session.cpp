@@ -1,5 +1,7 @@
 #include "x11_session.h"
 
+#include "support/command.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -131,6 +133,23 @@ void X11Session::xdotoolDetached(const std::vector<std::string>& arguments) {
         std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
+bool X11Session::xdotoolServing(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawn(argv, {});
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    // A guard only: xdotool ends as soon as the server has taken the input.
+    const bool ended =
+        QTest::qWaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+    if (!ended) {
+        stop(pid);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool X11Session::click(QPoint global) {
     return xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()),
                     "click", "1"});
@@ -185,19 +204,10 @@ double meanGrey(const QImage& image) {
 }
 
 std::string X11Session::windowProperty(unsigned long id, const std::string& property) {
-    const std::string command =
+    const testsupport::CommandResult xprop = testsupport::runShell(
         (id == 0 ? std::string("xprop -root ") : "xprop -id " + std::to_string(id) + " ") +
-        property + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        if (pclose(pipe) != 0)
-            output.clear();
-    }
-    return output;
+        property + " 2>/dev/null");
+    return xprop.exitCode == 0 ? xprop.output : std::string();
 }
 
 QImage textMask(const QImage& image) {
@@ -225,10 +235,14 @@ int maskSet(const QImage& mask) {
 }
 
 std::string X11Session::clipboardText() {
+    return clipboard("UTF8_STRING");
+}
+
+std::string X11Session::clipboard(const std::string& type) {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+                 QStringLiteral("-t"), QString::fromStdString(type)});
     if (!xclip.waitForStarted(10000))
         return {};
     if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000))

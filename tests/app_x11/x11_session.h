@@ -32,8 +32,12 @@ public:
     // Runs xdotool with `arguments` and waits for it. False on failure.
     static bool xdotool(const std::vector<std::string>& arguments);
     // Starts xdotool and returns at once (for input while the program is
-    // busy inside a command). The child is reaped by waitChildren().
+    // busy inside a command). The child is reaped by a thread of its own.
     static void xdotoolDetached(const std::vector<std::string>& arguments);
+    // Runs xdotool with `arguments` while this process's event loop runs,
+    // so that a window of this process can answer what the input causes
+    // (a drag over it waits for its answers). False on failure.
+    static bool xdotoolServing(const std::vector<std::string>& arguments);
     // Moves the pointer to `global` and clicks the left button.
     static bool click(QPoint global);
     // Presses keys as xdotool names them ("ctrl+End", "ctrl+Delete").
@@ -43,6 +47,8 @@ public:
     // process's event loop runs meanwhile, so that a window of this process
     // can answer the request. Empty when xclip fails.
     static std::string clipboardText();
+    // The same for another type the clipboard offers ("text/html").
+    static std::string clipboard(const std::string& type);
 
     // The server's screen, or the part of it in `area` (global pixels).
     static QImage grabScreen();

@@ -30,7 +30,7 @@ using namespace apptest;
 // speed. Then the list arrives and the grid fills.
 TEST_F(X11WindowTest, TheMainWindowShowsWhileTheStartUpImportRuns) {
     constexpr int kLines = 20000;
-    const std::string list = dir.path("list.txt");
+    const std::string list = dir.file("list.txt");
     writePriceListFile(list, kLines, 7, false);
     std::string content;
     {
@@ -39,7 +39,7 @@ TEST_F(X11WindowTest, TheMainWindowShowsWhileTheStartUpImportRuns) {
         text << in.rdbuf();
         content = text.str();
     }
-    const std::string fifo = dir.path("list.fifo");
+    const std::string fifo = dir.file("list.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     start();

@@ -39,7 +39,7 @@ using namespace apptest;
 TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
     start({writePriceList(dir, "list.txt", 300000)});
     showForReal();
-    const std::string target = dir.path("out.csv");
+    const std::string target = dir.file("out.csv");
     std::ofstream(target) << "old contents";
     TProgressDialog& dialog = window->progressDialog1();
     const QRgb highlight = QApplication::palette().color(QPalette::Highlight).rgb();
@@ -57,7 +57,7 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
         // what the server shows now is the state of the last report.
         barPixels.push_back(countPixelsNear(X11Session::grabScreen(globalRect(*bar)), highlight));
         if (barPixels.size() == 1) {
-            X11Session::grabScreen().save(QString::fromStdString(dir.path("progress.png")));
+            X11Session::grabScreen().save(QString::fromStdString(dir.file("progress.png")));
         } else if (percent >= 30 && barPixels.back() > barPixels.front()) {
             // The window repaints a few times a second, not at every report:
             // a fast export can pass many reports between two paints, so the
@@ -84,7 +84,7 @@ TEST_F(X11WindowTest, TheProgressBarGrowsOnScreenAndCancelKeepsTheOldFile) {
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_NE(window->statusPanel(0)->text().indexOf(QStringLiteral("Export cancelled")), -1);
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
-        fs::copy_file(dir.path("progress.png"), std::string(keep) + "/progress.png",
+        fs::copy_file(dir.file("progress.png"), std::string(keep) + "/progress.png",
                       fs::copy_options::overwrite_existing);
 }
 
@@ -180,16 +180,16 @@ TEST_F(X11WindowTest, TheWindowTitleIsExactlyTheCaption) {
     showForReal();
     EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Trelm Datei-Format Import"));
     const std::string id = std::to_string(window->winId());
-    const std::string command = "xdotool getwindowname " + id + " > " + dir.path("name.txt");
+    const std::string command = "xdotool getwindowname " + id + " > " + dir.file("name.txt");
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readFile(dir.path("name.txt")), "Trelm Datei-Format Import\n");
+    EXPECT_EQ(readFile(dir.file("name.txt")), "Trelm Datei-Format Import\n");
 }
 
 // Fault: a working file of 100 cells a line failed every start with a box
 // that did not name it. The real box names file and folder; a real click
 // on "Set Aside" renames it and the window starts empty.
 TEST_F(X11WindowTest, TheBadWorkingFileBoxNamesTheFileAndSetsItAside) {
-    const std::string path = dir.path("TD.csv");
+    const std::string path = dir.file("TD.csv");
     {
         std::ofstream out(path, std::ios::binary);
         for (int cell = 0; cell < 100; ++cell)
@@ -231,14 +231,14 @@ TEST_F(X11WindowTest, TheBadWorkingFileBoxNamesTheFileAndSetsItAside) {
     poll.stop();
     ASSERT_TRUE(clicked);
     EXPECT_NE(boxText.indexOf(QStringLiteral("TD.csv in the folder ") +
-                              QString::fromStdString(dir.root().string())),
+                              QString::fromStdString(dir.path().string())),
               -1)
         << boxText.toStdString();
     EXPECT_FALSE(isUniform(boxOnScreen));
     EXPECT_TRUE(window->data().active());
     EXPECT_FALSE(fs::exists(path));
     int aside = 0;
-    for (const auto& entry : fs::directory_iterator(dir.root()))
+    for (const auto& entry : fs::directory_iterator(dir.path()))
         aside += entry.path().filename().string().rfind("TD.csv.bad-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(aside, 1);
     if (const char* keep = std::getenv("TRELM_X11_KEEP_SCREENS"))
@@ -255,8 +255,8 @@ TEST_F(X11WindowTest, QuotesAndDegreesReachTheGridAndTheClipboardAsWritten) {
         makeList({"Quotes", Text::QuotedNames, Encoding::Windows1252, 12, 50});
     const SupplierList degrees = makeList({"Degrees", Text::DosUnits, Encoding::Dos850, 12});
     const auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(dir.path(name), std::ios::binary) << bytes;
-        return dir.path(name);
+        std::ofstream(dir.file(name), std::ios::binary) << bytes;
+        return dir.file(name);
     };
     start({write("quotes.txt", quotes.bytes), write("degrees.txt", degrees.bytes)});
     showForReal();

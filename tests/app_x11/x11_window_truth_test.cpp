@@ -141,7 +141,7 @@ TEST_F(X11WindowTest, TheExtensionTypedInTheSaveDialogDecidesTheFormat) {
                           {"HTML", "plain", "plain.htm", "<"},
                           {"MS Word 2007", "w.xlsx", "w.xlsx", "PK"}};
     MainWindowServices services;
-    services.workingFilePath = dir.path("TD.csv");
+    services.workingFilePath = dir.file("TD.csv");
     services.arguments = {writePriceList(dir, "list.txt", 4)};
     services.fileOpener = &opener;
     services.errorReporter = &reporter;
@@ -149,7 +149,7 @@ TEST_F(X11WindowTest, TheExtensionTypedInTheSaveDialogDecidesTheFormat) {
     services.exportClasses = programExportClasses(documentServers);
     window = std::make_unique<TFORM_TRELMIMPORT>(std::move(services)); // Qt's own dialogs
     showForReal();
-    window->saveDialog1().fileName = dir.path("DBGridExport.doc");
+    window->saveDialog1().fileName = dir.file("DBGridExport.doc");
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -181,7 +181,7 @@ TEST_F(X11WindowTest, TheExtensionTypedInTheSaveDialogDecidesTheFormat) {
         poll.stop();
         ASSERT_TRUE(typed);
         ASSERT_TRUE(reporter.messages.empty()) << reporter.messages.front();
-        const std::string saved = dir.path(c.saved);
+        const std::string saved = dir.file(c.saved);
         EXPECT_EQ(readFile(saved).substr(0, std::string(c.begins).size()), c.begins);
         EXPECT_EQ(opener.opened, std::vector<std::string>{saved});
         EXPECT_EQ(window->statusPanel(0)->text().toStdString(), " Exported 4 rows to " + saved);
@@ -193,7 +193,7 @@ TEST_F(X11WindowTest, TheExtensionTypedInTheSaveDialogDecidesTheFormat) {
 // does; here PATH leads to one that fails as a desktop without a program
 // for the type does, and then to none at all.
 TEST_F(X11WindowTest, AFailingOpenerIsSaidInTheStatusBar) {
-    const std::string bin = dir.path("bin");
+    const std::string bin = dir.file("bin");
     fs::create_directory(bin);
     {
         std::ofstream script(bin + "/xdg-open");
@@ -210,7 +210,7 @@ TEST_F(X11WindowTest, AFailingOpenerIsSaidInTheStatusBar) {
     } restore{oldPath};
 
     MainWindowServices services;
-    services.workingFilePath = dir.path("TD.csv");
+    services.workingFilePath = dir.file("TD.csv");
     services.arguments = {writePriceList(dir, "list.txt", 5)};
     services.fileDialogs = &dialogs;
     services.errorReporter = &reporter;
@@ -220,7 +220,7 @@ TEST_F(X11WindowTest, AFailingOpenerIsSaidInTheStatusBar) {
     showForReal();
     QLabel& panel = *window->statusPanel(0);
 
-    const std::string target = dir.path("out.csv");
+    const std::string target = dir.file("out.csv");
     dialogs.answerSave(target, 4);
     window->export1Click();
     const QString failed = QString::fromStdString(
@@ -243,11 +243,11 @@ TEST_F(X11WindowTest, AFailingOpenerIsSaidInTheStatusBar) {
     EXPECT_EQ(visibleToolTip(), failed);
 
     // No opener on PATH at all.
-    setenv("PATH", dir.path("nothing").c_str(), 1);
-    dialogs.answerSave(dir.path("again.csv"), 4);
+    setenv("PATH", dir.file("nothing").c_str(), 1);
+    dialogs.answerSave(dir.file("again.csv"), 4);
     window->export1Click();
     EXPECT_EQ(panel.text().toStdString(),
-              " Exported 5 rows to " + dir.path("again.csv") +
+              " Exported 5 rows to " + dir.file("again.csv") +
                   ", but it could not be opened: no program to open files was found (xdg-open "
                   "is not installed)");
 }
@@ -370,7 +370,7 @@ TEST_F(X11WindowTest, ProgressWindowsAreTitledDialogsAboveTheMainWindow) {
 
     Seen xml;
     auto connection = watch(xml);
-    dialogs.answerSave(dir.path("out.xml"), 5);
+    dialogs.answerSave(dir.file("out.xml"), 5);
     window->export1Click();
     QObject::disconnect(connection);
     check(xml, "Exporting to XML...");

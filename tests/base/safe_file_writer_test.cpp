@@ -49,6 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testsupport::namesIn;
+using testsupport::openToEveryone;
 using testsupport::readFile;
 using testsupport::runUnprivileged;
 using testsupport::TempDir;
@@ -231,6 +232,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, SafeFileWriterOwner,
                          testing::Values(OwnerCase{"WrittenThroughTheWriter", false},
                                          OwnerCase{"WrittenByAnotherLibrary", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "uid:gid" of the file.
+std::string ownerOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return "(missing)";
+    return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+}
+
+// A writer that may not give a file away (not root): the file that replaces
+// another user's keeps the replaced file's group when the writer belongs to
+// it, and is the writer's own otherwise. As root this runs in a child that
+// has become nobody with one supplementary group; as another user with a
+// group of its own besides its first.
+TEST(SafeFileWriter, UnprivilegedWriterKeepsAGroupItBelongsToAndNoOther) {
+    TempDir dir;
+    openToEveryone(dir.path().string());
+    const std::string kept = dir.file("kept.csv");
+    const std::string foreign = dir.file("foreign.csv");
+    writeFile(kept, "old");
+    writeFile(foreign, "old");
+    ::chmod(kept.c_str(), 0664);
+    ::chmod(foreign.c_str(), 0664);
+    unsigned shared = 0; // a group the writer belongs to besides its first
+    std::string expected;
+    if (::geteuid() == 0) {
+        shared = 100; // "users"; nobody is given it below
+        ASSERT_EQ(::chown(kept.c_str(), 0, shared), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 0, 0), 0);
+        expected = "kept " + std::to_string(testsupport::kNobody) + ":100, foreign " +
+                   std::to_string(testsupport::kNobody) + ":" +
+                   std::to_string(testsupport::kNobody);
+    } else {
+        std::vector<gid_t> groups(std::size_t(::getgroups(0, nullptr)));
+        groups.resize(std::size_t(::getgroups(int(groups.size()), groups.data())));
+        for (const gid_t group : groups)
+            if (group != ::getegid())
+                shared = group;
+        if (shared == 0)
+            GTEST_SKIP() << "this user belongs to one group only";
+        ASSERT_EQ(::chown(kept.c_str(), ::geteuid(), shared), 0);
+        ::unlink(foreign.c_str());
+        expected = "kept " + std::to_string(::geteuid()) + ":" + std::to_string(shared) +
+                   ", foreign " + std::to_string(::geteuid()) + ":" + std::to_string(::getegid());
+    }
+    const auto seen = runUnprivileged(
+        [&] {
+            for (const std::string& target : {kept, foreign}) {
+                SafeFileWriter file(target);
+                file.write("new");
+                file.commit();
+            }
+            return "kept " + ownerOf(kept) + ", foreign " + ownerOf(foreign);
+        },
+        {shared});
+    if (!seen)
+        GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+    EXPECT_EQ(*seen, expected);
+    EXPECT_EQ(readFile(kept), "new");
+}
 
 TEST(SafeFileWriter, NewFileBelongsToTheProcess) {
     TempDir dir;

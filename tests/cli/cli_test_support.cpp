@@ -1,7 +1,5 @@
 #include "cli_test_support.h"
 
-#include "support/files.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,19 +14,6 @@
 extern char** environ;
 
 namespace clitest {
-
-// The shared test support's file helpers under this folder's names.
-void writeFile(const std::string& path, const std::string& bytes) {
-    testsupport::writeFile(path, bytes);
-}
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    return testsupport::namesIn(dir);
-}
-
-std::string readFile(const std::string& path) {
-    return testsupport::readFile(path);
-}
 
 namespace {
 

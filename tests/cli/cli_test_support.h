@@ -4,6 +4,7 @@
 // lines with chosen values, and a runner for other programs (the built
 // trelm-viewer, the system's Python readers) that captures their output.
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <cstdint>
@@ -19,11 +20,9 @@ namespace fs = std::filesystem;
 // everything in it by the destructor.
 using TempDir = testsupport::TempDir;
 
-void writeFile(const std::string& path, const std::string& bytes);
-// The file's bytes; "" for a file that cannot be read.
-std::string readFile(const std::string& path);
-// The names in the directory (not below it), sorted.
-std::vector<std::string> namesIn(const fs::path& dir);
+using testsupport::namesIn;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // One article of a hand-made price list.
 struct Article {

@@ -10,6 +10,7 @@
 #include "db/format_settings.h"
 #include "export/db_grid_export.h"
 #include "grid/db_grid.h"
+#include "support/format_settings_guard.h"
 #include "table/csv_table_fixture.h"
 #include "xml/xml_test_support.h"
 
@@ -162,21 +163,7 @@ inline TExportProgressEvent recordProgress(std::vector<ProgressReport>& reports,
     };
 }
 
-// Pins the user's decimal separator for a test.
-class DecimalSeparatorGuard {
-public:
-    explicit DecimalSeparatorGuard(char separator)
-        : m_saved(formatSettings()) {
-        FormatSettings settings = m_saved;
-        settings.decimalSeparator = separator;
-        settings.thousandSeparator = separator == ',' ? '.' : ',';
-        setFormatSettings(settings);
-    }
-    ~DecimalSeparatorGuard() { setFormatSettings(m_saved); }
-
-private:
-    FormatSettings m_saved;
-};
+using testsupport::DecimalSeparatorGuard;
 
 // The system's Python, which has the readers installed.
 inline constexpr const char* kSystemPython = "/usr/bin/python3";
@@ -194,7 +181,7 @@ inline CommandResult runPython(const TempDir& dir, const std::string& script,
 }
 
 inline bool executableExists(const char* path) {
-    return ::access(path, X_OK) == 0;
+    return testsupport::isExecutable(path);
 }
 
 // The golden file's bytes.

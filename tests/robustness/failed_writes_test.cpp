@@ -43,7 +43,7 @@ TEST(FailedSave, noSpaceLeftKeepsTheOldWorkingFileAndTheRows) {
     EXPECT_EQ(readFile(prices.workingFile()), old);
     EXPECT_TRUE(prices.table().active());
     EXPECT_EQ(prices.table().rowCount(), kRows + 1);
-    EXPECT_EQ(prices.dir().entries(), (std::vector<std::string>{"TD.csv", "prices.txt"}))
+    EXPECT_EQ(namesIn(prices.dir().path()), (std::vector<std::string>{"TD.csv", "prices.txt"}))
         << "a temporary file was left behind";
 
     // With room again the same table saves every row.
@@ -78,14 +78,14 @@ TEST_P(FailedExport, noSpaceLeftKeepsTheOldTargetAndTheRows) {
     PriceListGrid prices(kRows);
     const std::string target = prices.dir().file("export" + GetParam().extension);
     prices.dir().write("export" + GetParam().extension, "the previous export");
-    const auto before = prices.dir().entries();
+    const auto before = namesIn(prices.dir().path());
     {
         FileSizeLimit full(kFileSizeLimit);
         EXPECT_FALSE(prices.exportTo(GetParam(), target)) << "a failed export reported success";
     }
     EXPECT_EQ(readFile(target), "the previous export");
     EXPECT_EQ(prices.table().rowCount(), kRows);
-    EXPECT_EQ(prices.dir().entries(), before) << "a temporary file was left behind";
+    EXPECT_EQ(namesIn(prices.dir().path()), before) << "a temporary file was left behind";
 
     // With room again the export succeeds and replaces the old file.
     EXPECT_TRUE(prices.exportTo(GetParam(), target));
@@ -95,12 +95,12 @@ TEST_P(FailedExport, noSpaceLeftKeepsTheOldTargetAndTheRows) {
 TEST_P(FailedExport, directoryPartThatIsAFileFailsWithoutWriting) {
     PriceListGrid prices(3);
     prices.dir().write("plain", "a file, not a directory");
-    const auto before = prices.dir().entries();
+    const auto before = namesIn(prices.dir().path());
 
     EXPECT_FALSE(
         prices.exportTo(GetParam(), prices.dir().file("plain") + "/export" + GetParam().extension));
     EXPECT_EQ(readFile(prices.dir().file("plain")), "a file, not a directory");
-    EXPECT_EQ(prices.dir().entries(), before);
+    EXPECT_EQ(namesIn(prices.dir().path()), before);
     EXPECT_EQ(prices.table().rowCount(), 3);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/files.h"
+#include "support/temp_dir.h"
+
 // Shared pieces of the hostile-input and failed-write tests: a temporary
 // directory, the program's price-list table on a working file in it, the peak
 // memory of a step, a child process with a deadline, and a file-size limit
@@ -28,53 +31,9 @@ namespace robustness {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "trelm-robustness-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-    // Writes `bytes` unchanged to the file `name`; returns its path.
-    std::string write(const std::string& name, std::string_view bytes) const {
-        const std::string path = file(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + path);
-        return path;
-    }
-
-    // The names of the entries of the directory, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::namesIn;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // A Trelm line of exactly 128 characters (fields padded to their widths).
 std::string trelmLine(const std::string& nummer, const std::string& bezeichnung,

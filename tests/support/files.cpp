@@ -7,9 +7,9 @@
 
 namespace testsupport {
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void writeFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
 }

@@ -26,7 +26,7 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, error);
 }
 
-std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+std::string TempDir::write(const std::string& name, std::string_view bytes) const {
     const std::string path = file(name);
     writeFile(path, bytes);
     return path;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -20,7 +21,7 @@ public:
     // The full name of `name` inside the folder.
     std::string file(const std::string& name) const { return (m_path / name).string(); }
     // Writes `bytes` to `name` inside the folder; returns its full name.
-    std::string write(const std::string& name, const std::string& bytes) const;
+    std::string write(const std::string& name, std::string_view bytes) const;
 
 private:
     fs::path m_path;

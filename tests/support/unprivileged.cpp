@@ -14,7 +14,8 @@ constexpr int kCannotDrop = 3;
 
 } // namespace
 
-std::optional<std::string> runUnprivileged(const std::function<std::string()>& check) {
+std::optional<std::string> runUnprivileged(const std::function<std::string()>& check,
+                                           const std::vector<unsigned>& groups) {
     if (::geteuid() != 0)
         return check();
     int pipeEnds[2];
@@ -25,7 +26,9 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& c
         return std::nullopt;
     if (child == 0) {
         ::close(pipeEnds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        const std::vector<gid_t> supplementary(groups.begin(), groups.end());
+        if (::setgroups(supplementary.size(), supplementary.data()) != 0 ||
+            ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(kCannotDrop);
         std::string text;
         try {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -15,7 +16,10 @@ inline constexpr unsigned kNobody = 65534;
 // the text `check` returned, or nullopt when the process runs as root and
 // cannot become nobody (the caller then skips).
 // Folders the check uses must be open to nobody (see openToEveryone).
-std::optional<std::string> runUnprivileged(const std::function<std::string()>& check);
+// `groups` are the supplementary groups nobody keeps in the child (none by
+// default); a process that is not root keeps its own.
+std::optional<std::string> runUnprivileged(const std::function<std::string()>& check,
+                                           const std::vector<unsigned>& groups = {});
 
 // Gives everyone read, write and search rights on `path` (a test's folder,
 // which mkdtemp made for its owner alone).

@@ -2,6 +2,7 @@
 // floats in any locale), reading cell texts back as typed values or null, and
 // the limits of a line.
 #include "db/format_settings.h"
+#include "support/format_settings_guard.h"
 #include "table/cell_text.h"
 #include "table/csv_table_fixture.h"
 
@@ -129,21 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Floats, FloatTexts,
                                            FloatCase{"HugeIsScientific", 1e15, "1E15"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Pins the user's decimal separator for one test.
-class DecimalSeparatorGuard {
-public:
-    explicit DecimalSeparatorGuard(char separator)
-        : m_saved(formatSettings()) {
-        FormatSettings settings = m_saved;
-        settings.decimalSeparator = separator;
-        settings.thousandSeparator = separator == ',' ? '.' : ',';
-        setFormatSettings(settings);
-    }
-    ~DecimalSeparatorGuard() { setFormatSettings(m_saved); }
-
-private:
-    FormatSettings m_saved;
-};
+using testsupport::DecimalSeparatorGuard;
 
 // The field hook writes floats through a short road for common values; it
 // must give exactly the general format's text for every value.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/files.h"
+#include "support/temp_dir.h"
+
 // Shared pieces of the table engine's tests: a temporary directory, the
 // program's price-list table with its 13 persistent fields, and file helpers.
 
@@ -27,41 +30,9 @@ inline const std::vector<std::string> kProgramColumns = {
     "BBN",          "NUMMER", "BEZEICHNUNG", "EAN", "INFO", "WARENGRUPPE", "VERPACKUNGSEINHEIT",
     "RABATTGRUPPE", "MWST",   "GRUNDPREIS",  "UVP", "LEER", "ZUSATZ"};
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "trelm-table-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
 
 // Adds the program's 13 persistent fields: strings of their column sizes,
 // integers, and currency floats for the prices.

@@ -1,6 +1,7 @@
 #include "export/automation/automation_object.h"
 #include "export/automation/dispatch_object.h"
 #include "export/automation/ole_error.h"
+#include "support/error_message.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -64,14 +65,7 @@ TEST(DispatchTable, RefusesMoreParametersThanItBinds) {
                  std::invalid_argument);
 }
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOleError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOleError>;
 
 TEST(AutomationObjectNames, MembersResolveIgnoringCase) {
     const OleVariant object(std::make_shared<Sample>());

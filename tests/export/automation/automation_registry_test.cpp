@@ -1,6 +1,7 @@
 #include "export/automation/automation_registry.h"
 #include "export/automation/dispatch_object.h"
 #include "export/automation/ole_error.h"
+#include "support/error_message.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -27,14 +28,7 @@ private:
     int m_id;
 };
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOleError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOleError>;
 
 TEST(AutomationRegistry, StartCallsTheFactoryEachTime) {
     AutomationRegistry registry;

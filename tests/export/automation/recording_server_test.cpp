@@ -1,17 +1,11 @@
+#include "support/error_message.h"
 #include "support/recording_server.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOleError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOleError>;
 
 TEST(RecordingServerLog, RendersEveryCallWithArgumentKinds) {
     AutomationRegistry registry;

@@ -1,6 +1,9 @@
 #include "export/automation/ole_error.h"
 #include "export/office/builtin_servers.h"
 #include "export/office/spreadsheet/excel_server.h"
+#include "support/error_message.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,32 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOleError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOleError>;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "excel-server-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // A started server with one new workbook; sheet held as the Excel export
 // holds it.
@@ -173,9 +154,9 @@ TEST_F(ExcelFixture, SaveAsWritesByExtensionAndMarksSaved) {
         {"d.csv", "PK\x03\x04"},
     };
     for (const auto& c : cases) {
-        OleVariant fileName = (dir / c.name).string();
+        OleVariant fileName = dir.file(c.name);
         app.get("ActiveWorkbook").call("SaveAs", {byRef(fileName)});
-        EXPECT_EQ(readFile(dir / c.name).rfind(c.magic, 0), 0u) << c.name;
+        EXPECT_EQ(readFile(dir.file(c.name)).rfind(c.magic, 0), 0u) << c.name;
         EXPECT_TRUE(server->workbookSaved(0)) << c.name;
         putCell("A1", "changed");
         EXPECT_FALSE(server->workbookSaved(0)) << c.name;
@@ -186,9 +167,9 @@ TEST_F(ExcelFixture, XlsRefusesColumnsPastIV) {
     TempDir dir;
     putCell("IW1", "column 257");
     const std::string message =
-        messageOf([&] { app.get("ActiveWorkbook").call("SaveAs", {(dir / "wide.xls").string()}); });
+        messageOf([&] { app.get("ActiveWorkbook").call("SaveAs", {dir.file("wide.xls")}); });
     EXPECT_NE(message.find("256"), std::string::npos) << message;
-    EXPECT_FALSE(fs::exists(dir / "wide.xls"));
+    EXPECT_FALSE(fs::exists(dir.path() / "wide.xls"));
 }
 
 TEST_F(ExcelFixture, SavedCloseAndQuitAsTheExportMakesThem) {
@@ -208,7 +189,7 @@ TEST_F(ExcelFixture, SavedCloseAndQuitAsTheExportMakesThem) {
 
 TEST_F(ExcelFixture, CloseWithSaveChangesSaves) {
     TempDir dir;
-    const std::string name = (dir / "a.xlsx").string();
+    const std::string name = dir.file("a.xlsx");
     EXPECT_EQ(messageOf([&] { app.get("ActiveWorkbook").call("Close", {true}); }),
               "The workbook has no file name to save it under");
     app.get("ActiveWorkbook").call("Close", {true, name});

@@ -1,6 +1,9 @@
 #include "export/automation/ole_error.h"
 #include "export/office/builtin_servers.h"
 #include "export/office/word_processing/word_server.h"
+#include "support/error_message.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,32 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOleError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOleError>;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "word-server-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
+using testsupport::readFile;
+using testsupport::TempDir;
 
 // A started server with one new document, reached as the Word export does.
 struct WordFixture : ::testing::Test {
@@ -146,15 +127,15 @@ TEST_F(WordFixture, SaveAsWritesByExtension) {
         {"d.rtf", "{\\rtf1"},     {"e", "{\\rtf1"},
     };
     for (const auto& c : cases) {
-        OleVariant fileName = (dir / c.name).string();
+        OleVariant fileName = dir.file(c.name);
         document().call("SaveAs", {byRef(fileName)});
-        EXPECT_EQ(readFile(dir / c.name).rfind(c.magic, 0), 0u) << c.name;
+        EXPECT_EQ(readFile(dir.file(c.name)).rfind(c.magic, 0), 0u) << c.name;
     }
 }
 
 TEST_F(WordFixture, FailedSaveReportsTheWriterAndLeavesNoFile) {
     TempDir dir;
-    const fs::path target = dir / "missing-dir" / "x.docx";
+    const fs::path target = dir.path() / "missing-dir" / "x.docx";
     const std::string message = messageOf([&] { document().call("SaveAs", {target.string()}); });
     EXPECT_NE(message, "(no error)");
     EXPECT_NE(message.find("x.docx"), std::string::npos) << message;
@@ -181,7 +162,7 @@ TEST_F(WordFixture, CloseAndQuitAsTheExportMakesThem) {
 
 TEST_F(WordFixture, CloseWithSaveChangesSavesToTheLastName) {
     TempDir dir;
-    const std::string name = (dir / "a.doc").string();
+    const std::string name = dir.file("a.doc");
     EXPECT_EQ(messageOf([&] { document().call("Close", {std::int32_t{-1}}); }),
               "The document has no file name to save it under");
     document().call("SaveAs", {name});

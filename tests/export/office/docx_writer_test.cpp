@@ -109,7 +109,7 @@ WordDocument priceListDocument(int rows) {
 }
 
 TEST(DocxWriterTest, PythonDocxReadsTheTableFontAndDate) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("list.docx");
     writeDocx(priceListDocument(3), path);
     DocxView view;
@@ -131,7 +131,7 @@ TEST(DocxWriterTest, PythonDocxReadsTheTableFontAndDate) {
 // the titles first, the data rows in order across them, a paragraph holding
 // a page break between two, and the date after the last.
 TEST(DocxWriterTest, PythonDocxReadsATableAPageWithTheTitles) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("pages.docx");
     const WordDocument document = priceListDocument(300);
     const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
@@ -161,7 +161,7 @@ TEST(DocxWriterTest, PythonDocxReadsATableAPageWithTheTitles) {
 }
 
 TEST(DocxWriterTest, LandscapeAndHalfPointSize) {
-    WordTestDir dir;
+    TempDir dir;
     WordDocument document = priceListDocument(1);
     document.setOrientation(WordOrientation::Landscape);
     document.setFontSize(10.5);
@@ -184,7 +184,7 @@ struct TextCase {
 class DocxCellTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(DocxCellTextTest, PythonDocxSeesTheText) {
-    WordTestDir dir;
+    TempDir dir;
     WordDocument document;
     WordTable& table = document.addTable(2, 2);
     table.insertAfter(1, 1, "before");
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxWriterTest, PackageHasTheRequiredParts) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("parts.docx");
     writeDocx(priceListDocument(2), path);
     const std::string types = readZipMember(path, "[Content_Types].xml");
@@ -235,10 +235,10 @@ TEST(DocxWriterTest, PackageHasTheRequiredParts) {
 // Every local header must ask for version 2.0 only: a Zip64 header (4.5) is
 // refused by some readers, and these parts never need one.
 TEST(DocxWriterTest, ArchiveNeedsNoZip64) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("plain.docx");
     writeDocx(priceListDocument(200), path);
-    const std::string bytes = readWholeFile(path);
+    const std::string bytes = readFile(path);
     int headers = 0;
     for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
          at = bytes.find("PK\x03\x04", at + 4)) {
@@ -253,7 +253,7 @@ TEST(DocxWriterTest, DocumentXmlIsWellFormed) {
     const std::string xmllint = "/usr/bin/xmllint";
     if (!isExecutable(xmllint))
         GTEST_SKIP() << "xmllint is not installed";
-    WordTestDir dir;
+    TempDir dir;
     WordDocument document;
     document.setFontName("A&B<C>");
     document.appendText("intro & <more>\r\nsecond\tline ");
@@ -268,7 +268,7 @@ TEST(DocxWriterTest, DocumentXmlIsWellFormed) {
     for (const char* member : {"word/document.xml", "word/styles.xml", "[Content_Types].xml",
                                "_rels/.rels", "word/_rels/document.xml.rels"}) {
         const std::string file = dir.file("part.xml");
-        writeWholeFile(file, readZipMember(path, member));
+        writeFile(file, readZipMember(path, member));
         int exitCode = 0;
         const std::string output =
             runCommand(xmllint + " --noout " + shellQuote(file) + " 2>&1", exitCode);
@@ -432,11 +432,11 @@ struct DispatchCase {
 class WordSaveAsTest : public testing::TestWithParam<DispatchCase> {};
 
 TEST_P(WordSaveAsTest, ExtensionChoosesTheFormat) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file(GetParam().fileName);
     priceListDocument(1).saveAs(path);
-    EXPECT_EQ(readWholeFile(path).rfind(GetParam().starts, 0), 0u);
-    EXPECT_EQ(dir.listing(), GetParam().fileName);
+    EXPECT_EQ(readFile(path).rfind(GetParam().starts, 0), 0u);
+    EXPECT_EQ(listing(dir), GetParam().fileName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, WordSaveAsTest,
@@ -450,13 +450,13 @@ INSTANTIATE_TEST_SUITE_P(Extensions, WordSaveAsTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxWriterTest, OverwritesAnOlderDocument) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("again.docx");
     writeDocx(priceListDocument(40), path);
     writeDocx(priceListDocument(1), path);
     EXPECT_EQ(readZipMember(path, "word/document.xml"),
               DocxDocumentXml::whole(priceListDocument(1)));
-    EXPECT_EQ(dir.listing(), "again.docx");
+    EXPECT_EQ(listing(dir), "again.docx");
 }
 
 } // namespace

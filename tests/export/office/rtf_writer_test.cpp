@@ -53,7 +53,7 @@ WordDocument smallTable() {
 }
 
 TEST(RtfWriterTest, SmallTableMatchesTheGoldenFile) {
-    EXPECT_EQ(rtfOf(smallTable()), readWholeFile(goldenPath("rtf_small_table.rtf")));
+    EXPECT_EQ(rtfOf(smallTable()), readFile(goldenPath("rtf_small_table.rtf")));
 }
 
 TEST(RtfWriterTest, HeaderDeclaresTheCodePageAndTheFont) {
@@ -341,11 +341,11 @@ TEST(RtfWriterTest, FailedStreamWriteIsAnError) {
 }
 
 TEST(RtfWriterTest, SavedFileEqualsTheStreamOutput) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string path = dir.file("list.doc");
     writeRtf(smallTable(), path);
-    EXPECT_EQ(readWholeFile(path), rtfOf(smallTable()));
-    EXPECT_EQ(dir.listing(), "list.doc");
+    EXPECT_EQ(readFile(path), rtfOf(smallTable()));
+    EXPECT_EQ(listing(dir), "list.doc");
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
     std::string soffice = findSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    SpreadsheetTempDir dir;
+    TempDir dir;
     PriceListFixture fixture;
     SpreadsheetWorkbook workbook;
     fixture.fill(workbook);
@@ -31,11 +31,11 @@ TEST_P(SpreadsheetLibreOffice, CalcReadsThePriceList) {
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
                           dir.file("profile") +
                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                          dir.path() + "' '" + dir.file(name) + "' >/dev/null 2>&1";
+                          dir.path().string() + "' '" + dir.file(name) + "' >/dev/null 2>&1";
     std::system(command.c_str());
     std::string csvPath = dir.file("prices.csv");
     ASSERT_TRUE(std::filesystem::exists(csvPath)) << "no CSV from " << name;
-    std::string csv = readFileBytes(csvPath);
+    std::string csv = readFile(csvPath);
     for (const char* expected :
          {"BBN,Nummer,Bezeichnung,EAN,Info",
           "Gr\xC3\xB6\xC3\x9F"
@@ -55,18 +55,18 @@ TEST(SpreadsheetLibreOfficeXlsx, CellsAfterGapsKeepTheirColumns) {
     std::string soffice = findSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     fillSheetWithGaps(workbook);
     workbook.saveAs(dir.file("gaps.xlsx"));
     std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
                           dir.file("profile") +
                           " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                          dir.path() + "' '" + dir.file("gaps.xlsx") + "' >/dev/null 2>&1";
+                          dir.path().string() + "' '" + dir.file("gaps.xlsx") + "' >/dev/null 2>&1";
     std::system(command.c_str());
     ASSERT_TRUE(std::filesystem::exists(dir.file("gaps.csv")));
     // Calc writes the cells as shown: the double in the sheet's number format.
-    EXPECT_EQ(readFileBytes(dir.file("gaps.csv")), "a,,1,2.50\n,,,\n,b,c,\n7,,,d\n");
+    EXPECT_EQ(readFile(dir.file("gaps.csv")), "a,,1,2.50\n,,,\n,b,c,\n7,,,d\n");
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_P(SpreadsheetLooks, NumbersFormattedTitlesBoldAndFrozenColumnsFitted) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     PriceListFixture fixture;
     SpreadsheetWorkbook workbook;
     fixture.fill(workbook);
@@ -110,7 +110,7 @@ TEST_P(SpreadsheetLooks, NumbersFormattedTitlesBoldAndFrozenColumnsFitted) {
 }
 
 TEST_P(SpreadsheetLooks, AnEmptySheetHasNothingFrozen) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     const std::string path = dir.file(std::string("empty.") + GetParam());
     workbook.saveAs(path);
@@ -123,9 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetLooks, testing::Values("xlsx", "xls
 
 // Converts with LibreOffice (its own profile) and returns the output's path,
 // "" when there is none (soffice exits 0 also on failure).
-std::string convert(const std::string& soffice, const SpreadsheetTempDir& dir,
-                    const std::string& input, const std::string& filter,
-                    const std::string& extension) {
+std::string convert(const std::string& soffice, const TempDir& dir, const std::string& input,
+                    const std::string& filter, const std::string& extension) {
     const std::string out = dir.file("out");
     const std::string command = "'" + soffice + "' --headless -env:UserInstallation=file://" +
                                 dir.file("profile") + " --convert-to '" + filter + "' --outdir '" +
@@ -150,7 +149,7 @@ TEST_P(SpreadsheetLooksInCalc, CalcShowsFormattedPricesInFittedColumns) {
     const std::string soffice = findSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     const char* const titles[] = {"NUMMER", "BEZEICHNUNG", "GRUNDPREIS", "VERPACKUNGSEINHEIT"};
     for (int c = 0; c < 4; ++c)
@@ -172,7 +171,7 @@ TEST_P(SpreadsheetLooksInCalc, CalcShowsFormattedPricesInFittedColumns) {
         convert(soffice, dir, input,
                 "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true", "csv");
     ASSERT_FALSE(csv.empty()) << "no CSV from " << input;
-    const std::string text = readFileBytes(csv);
+    const std::string text = readFile(csv);
     EXPECT_NE(text.find(";7,302.50;"), std::string::npos) << text;
     EXPECT_NE(text.find(";953.80;"), std::string::npos) << text;
 

@@ -241,7 +241,7 @@ std::size_t entryCount(const std::string& directory) {
 // so with a small /tmp a big .xlsx/.xls export failed although $TMPDIR had
 // room.
 TEST(SpreadsheetSpool, SpillsIntoTmpdirWithoutLeavingAName) {
-    SpreadsheetTempDir tmpdir;
+    TempDir tmpdir;
     ScopedTmpdir scoped(tmpdir.path());
     {
         SpreadsheetWorkbook workbook;
@@ -259,7 +259,7 @@ TEST(SpreadsheetSpool, SpillsIntoTmpdirWithoutLeavingAName) {
 }
 
 TEST(SpreadsheetSpool, SpillsIntoTheDirectoryItWasGiven) {
-    SpreadsheetTempDir directory;
+    TempDir directory;
     SpreadsheetSpool spool(directory.path());
     SpreadsheetCellView cell;
     cell.kind = SpreadsheetCellKind::String;
@@ -285,7 +285,7 @@ TEST(SpreadsheetSpool, SpillsIntoTheDirectoryItWasGiven) {
 }
 
 TEST(SpreadsheetSpool, MissingDirectoryFailsNamingIt) {
-    SpreadsheetTempDir directory;
+    TempDir directory;
     const std::string missing = directory.file("gone");
     SpreadsheetSpool spool(missing);
     SpreadsheetCellView cell;

@@ -2,14 +2,9 @@
 
 #include "export/office/spreadsheet/spreadsheet_workbook.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -21,20 +16,6 @@ std::string scriptPath() {
 }
 
 } // namespace
-
-SpreadsheetTempDir::SpreadsheetTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trelm-sheet-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary directory");
-    m_path = pattern;
-}
-
-SpreadsheetTempDir::~SpreadsheetTempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 std::string spreadsheetReaderMissing(const std::string& kind) {
     if (::access(kPython, X_OK) != 0)
@@ -49,30 +30,11 @@ std::string spreadsheetReaderMissing(const std::string& kind) {
 std::string readSpreadsheetBack(const std::string& kind, const std::string& path) {
     std::string command =
         std::string(kPython) + " '" + scriptPath() + "' " + kind + " '" + path + "' 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    std::array<char, 4096> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    int status = ::pclose(pipe);
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the " + kind + " reader failed on " + path + ":\n" + output);
-    return output;
-}
-
-std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    const testsupport::CommandResult result = testsupport::runShell(command);
+    if (result.exitCode != 0)
+        throw std::runtime_error("the " + kind + " reader failed on " + path + ":\n" +
+                                 result.output);
+    return result.output;
 }
 
 void fillSheetWithGaps(SpreadsheetWorkbook& workbook) {
@@ -86,10 +48,23 @@ void fillSheetWithGaps(SpreadsheetWorkbook& workbook) {
     workbook.setCell(4, 4, "d");
 }
 
-std::string findSoffice() {
-    for (const char* path :
-         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
-        if (::access(path, X_OK) == 0)
-            return path;
-    return {};
+std::string linesStarting(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            out += line + "\n";
+    return out;
+}
+
+void SpreadsheetReadBack::SetUp() {
+    if (const std::string missing = spreadsheetReaderMissing(m_kind); !missing.empty())
+        GTEST_SKIP() << missing;
+}
+
+std::string SpreadsheetReadBack::saveAndRead(SpreadsheetWorkbook& workbook,
+                                             const std::string& name) {
+    const std::string path = m_dir.file(name.empty() ? "b." + m_kind : name);
+    workbook.saveAs(path);
+    return readSpreadsheetBack(m_kind, path);
 }

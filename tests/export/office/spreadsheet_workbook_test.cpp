@@ -131,13 +131,13 @@ struct ExtensionCase {
 class SpreadsheetSaveFormat : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(SpreadsheetSaveFormat, PicksFormatByExtension) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "x");
     std::string path = dir.file(GetParam().fileName);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     workbook.saveAs(path);
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFile(path);
     ASSERT_GE(bytes.size(), 8u);
     if (GetParam().biff)
         EXPECT_TRUE(bytes.substr(0, 8) == "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -180,14 +180,14 @@ SpreadsheetWorkbook& rowsOfText(SpreadsheetWorkbook& workbook, int rows) {
 }
 
 TEST(SpreadsheetSave, ReplacesExistingFileAndKeepsItsPermissions) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string path = dir.file("out.xls");
-    writeFileBytes(path, "old content");
+    writeFile(path, "old content");
     ::chmod(path.c_str(), 0640);
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "x");
     workbook.saveAs(path);
-    EXPECT_TRUE(readFileBytes(path) != "old content");
+    EXPECT_TRUE(readFile(path) != "old content");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -195,8 +195,8 @@ TEST(SpreadsheetSave, ReplacesExistingFileAndKeepsItsPermissions) {
 }
 
 TEST(SpreadsheetSave, DirectoryThatIsAFileFailsNamingTheFile) {
-    SpreadsheetTempDir dir;
-    writeFileBytes(dir.file("plain"), "I am a file");
+    TempDir dir;
+    writeFile(dir.file("plain"), "I am a file");
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "x");
     for (const char* name : {"plain/out.xlsx", "plain/out.xls"}) {
@@ -208,12 +208,12 @@ TEST(SpreadsheetSave, DirectoryThatIsAFileFailsNamingTheFile) {
                 << error.what();
         }
     }
-    EXPECT_EQ(readFileBytes(dir.file("plain")), "I am a file");
+    EXPECT_EQ(readFile(dir.file("plain")), "I am a file");
     expectOnlyFile(dir.path(), "plain");
 }
 
 TEST(SpreadsheetSave, TargetThatIsADirectoryIsRefused) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::filesystem::create_directory(dir.file("book.xlsx"));
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "x");
@@ -241,10 +241,10 @@ protected:
 };
 
 TEST_P(SpreadsheetFailedWrite, IsReportedWithTheFileAndTheReason) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string name = std::string("book.") + GetParam();
     std::string path = dir.file(name);
-    writeFileBytes(path, "the old workbook");
+    writeFile(path, "the old workbook");
     SpreadsheetWorkbook workbook;
     rowsOfText(workbook, 3000);
     rlimit small = m_saved;
@@ -261,7 +261,7 @@ TEST_P(SpreadsheetFailedWrite, IsReportedWithTheFileAndTheReason) {
     expectOnlyFile(dir.path(), name);
     // The same workbook saves once the limit is gone.
     workbook.saveAs(path);
-    EXPECT_GT(readFileBytes(path).size(), 32u * 1024);
+    EXPECT_GT(readFile(path).size(), 32u * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetFailedWrite, testing::Values("xls", "xlsx"));
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetFailedWrite, testing::Values("xls",
 // rows now wait in a temporary file once they pass a few megabytes: a sheet
 // cut short there must not be reported as saved either.
 TEST_F(SpreadsheetFailedWrite, XlsxWithTruncatedTemporaryDataFails) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string path = dir.file("book.xlsx");
     SpreadsheetWorkbook workbook;
     std::uint64_t state = 42;
@@ -294,9 +294,9 @@ TEST_F(SpreadsheetFailedWrite, XlsxWithTruncatedTemporaryDataFails) {
 // ---- what .xls cannot hold ------------------------------------------------------
 
 TEST(SpreadsheetXlsLimits, MoreRowsThanBiff8HoldsIsRefusedAndOldFileKept) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string path = dir.file("big.xls");
-    writeFileBytes(path, "old");
+    writeFile(path, "old");
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "Nummer");
     workbook.setCell(1, 65537, 1);
@@ -310,12 +310,12 @@ TEST(SpreadsheetXlsLimits, MoreRowsThanBiff8HoldsIsRefusedAndOldFileKept) {
         EXPECT_NE(message.find(".xlsx"), std::string::npos) << message;
         EXPECT_NE(message.find(path), std::string::npos) << message;
     }
-    EXPECT_EQ(readFileBytes(path), "old");
+    EXPECT_EQ(readFile(path), "old");
     expectOnlyFile(dir.path(), "big.xls");
 }
 
 TEST(SpreadsheetXlsLimits, MoreColumnsThanBiff8HoldsIsRefused) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     workbook.setCell(257, 1, "x");
     try {
@@ -333,7 +333,7 @@ TEST(SpreadsheetXlsLimits, MoreColumnsThanBiff8HoldsIsRefused) {
 }
 
 TEST(SpreadsheetXlsLimits, ExactlyTheLimitsAreAccepted) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "first");
     workbook.setCell(256, 65536, "last");
@@ -345,7 +345,7 @@ TEST(SpreadsheetXlsLimits, ExactlyTheLimitsAreAccepted) {
 }
 
 TEST(SpreadsheetXlsLimits, NullCellsPastTheLimitDoNotCount) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     workbook.setCell(1, 1, "x");
     workbook.setCell(300, 70000, SpreadsheetValue());

@@ -11,46 +11,46 @@
 
 namespace {
 
-TEST(WordSaveFileTest, MissingDirectoryIsReportedWithTheTargetName) {
-    WordTestDir dir;
+TEST(WordOutputFileTest, MissingDirectoryIsReportedWithTheTargetName) {
+    TempDir dir;
     const std::string target = dir.file("no/such/dir/out.doc");
     try {
-        WordSaveFile file(target);
+        WordOutputFile file(target);
         FAIL() << "no error";
     } catch (const WordDocumentError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot create file " + target + ": No such file or directory");
     }
-    EXPECT_EQ(dir.listing(), "");
+    EXPECT_EQ(listing(dir), "");
 }
 
-TEST(WordSaveFileTest, DirectoryAsTargetIsRefused) {
-    WordTestDir dir;
+TEST(WordOutputFileTest, DirectoryAsTargetIsRefused) {
+    TempDir dir;
     ::mkdir(dir.file("sub").c_str(), 0755);
-    EXPECT_THROW(WordSaveFile file(dir.file("sub")), WordDocumentError);
-    EXPECT_THROW(WordSaveFile file(dir.path() + "/"), WordDocumentError);
-    EXPECT_EQ(dir.listing(), "sub");
+    EXPECT_THROW(WordOutputFile file(dir.file("sub")), WordDocumentError);
+    EXPECT_THROW(WordOutputFile file(dir.path().string() + "/"), WordDocumentError);
+    EXPECT_EQ(listing(dir), "sub");
 }
 
 // The file given is written in place: no second staging beside it (the
 // session stages the export's target once).
-TEST(WordSaveFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
-    WordTestDir dir;
+TEST(WordOutputFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
+    TempDir dir;
     const std::string target = dir.file("out.doc");
-    writeWholeFile(target, "an old and longer text");
+    writeFile(target, "an old and longer text");
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
     {
-        WordSaveFile file(target);
+        WordOutputFile file(target);
         std::fputs("new", file.stream());
-        EXPECT_EQ(dir.listing(), "out.doc") << "a temporary file sits beside the target";
+        EXPECT_EQ(listing(dir), "out.doc") << "a temporary file sits beside the target";
         file.commit();
     }
     struct stat after {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
-    EXPECT_EQ(readWholeFile(target), "new");
+    EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written";
-    EXPECT_EQ(dir.listing(), "out.doc");
+    EXPECT_EQ(listing(dir), "out.doc");
 }
 
 // Saving in a child process whose file-size limit stops the write half way:
@@ -59,9 +59,9 @@ TEST(WordSaveFileTest, WritesTheFileItIsGivenWithoutAFileBesideIt) {
 class WordSaveFailureTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(WordSaveFailureTest, FailedWriteIsReportedWithTheFileAndTheReason) {
-    WordTestDir dir;
+    TempDir dir;
     const std::string target = dir.file(GetParam());
-    writeWholeFile(target, "the old document");
+    writeFile(target, "the old document");
 
     WordDocument document;
     WordTable& table = document.addTable(20001, 3);
@@ -92,12 +92,12 @@ TEST_P(WordSaveFailureTest, FailedWriteIsReportedWithTheFileAndTheReason) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: wrong error type, 3: message";
-    EXPECT_EQ(dir.listing(), GetParam());
+    EXPECT_EQ(listing(dir), GetParam());
 
     // Without the limit the same document saves.
     document.saveAs(target);
-    EXPECT_GT(readWholeFile(target).size(), 32u * 1024u);
-    EXPECT_EQ(dir.listing(), GetParam());
+    EXPECT_GT(readFile(target).size(), 32u * 1024u);
+    EXPECT_EQ(listing(dir), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WordSaveFailureTest, testing::Values("out.docx", "out.doc"),

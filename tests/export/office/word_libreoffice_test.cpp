@@ -16,19 +16,12 @@
 
 namespace {
 
-std::string findSoffice() {
-    for (const char* path :
-         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"}) {
-        if (isExecutable(path))
-            return path;
-    }
-    return {};
-}
+using testsupport::findSoffice;
 
 // Converts input with LibreOffice (own profile in dir) to the given filter
 // into dir/out; returns the output file, or "" with the log in `log`.
 // soffice exits 0 also when it fails: the output file tells.
-std::string convert(const std::string& soffice, const WordTestDir& dir, const std::string& input,
+std::string convert(const std::string& soffice, const TempDir& dir, const std::string& input,
                     const std::string& filter, const std::string& extension, std::string& log) {
     const std::string profile = "file://" + dir.file("profile");
     const std::string outDir = dir.file("out");
@@ -46,7 +39,7 @@ std::string convert(const std::string& soffice, const WordTestDir& dir, const st
 // dir/NAME.EXTENSION), as pdftotext lays them out line by line: a word
 // broken inside shows as two pieces. `text` gets the whole text for
 // messages. Fails the test (and returns nothing) when a step fails.
-std::multiset<std::string> printedWords(const std::string& soffice, const WordTestDir& dir,
+std::multiset<std::string> printedWords(const std::string& soffice, const TempDir& dir,
                                         const WordDocument& document, const std::string& name,
                                         std::string& text) {
     const std::string input = dir.file(name);
@@ -72,7 +65,7 @@ TEST_P(WordLibreOfficeTest, ConvertsToTextWithTheTableAndDate) {
     const std::string soffice = findSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
-    WordTestDir dir;
+    TempDir dir;
     WordDocument document;
     document.setFontName("Tahoma");
     document.setOrientation(WordOrientation::Landscape);
@@ -101,7 +94,7 @@ TEST_P(WordLibreOfficeTest, ConvertsToTextWithTheTableAndDate) {
     // soffice exits 0 also when it fails: the output file tells.
     const std::string output = outDir + "/list.txt";
     ASSERT_TRUE(std::filesystem::exists(output)) << log;
-    const std::string text = readWholeFile(output);
+    const std::string text = readFile(output);
     for (const char* expected : {"NUMMER", "BEZEICHNUNG", "1001", "K\xc3\xa4se \xe2\x82\xac {mild}",
                                  "Gr\xc3\xb6\xc3\x9f"
                                  "e & <Ma\xc3\x9f>",
@@ -130,7 +123,7 @@ TEST_P(WordLibreOfficePdfTest, NoNumberIsBrokenAcrossLines) {
         GTEST_SKIP() << "LibreOffice is not installed";
     if (!isExecutable("/usr/bin/pdftotext"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    WordTestDir dir;
+    TempDir dir;
     std::string text;
     const std::multiset<std::string> words =
         printedWords(soffice, dir, wordPriceListDocument(c.fontSize, c.orientation),
@@ -161,7 +154,7 @@ TEST_P(WordLibreOfficeLongWordTest, EveryZusatzValueIsOnThePage) {
         GTEST_SKIP() << "LibreOffice is not installed";
     if (!isExecutable("/usr/bin/pdftotext"))
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    WordTestDir dir;
+    TempDir dir;
     std::string text;
     const std::multiset<std::string> words = printedWords(
         soffice, dir, wordLongWordDocument(), std::string("longwords.") + GetParam(), text);
@@ -196,7 +189,7 @@ TEST_P(WordLibreOfficePagesTest, EachPageShowsTheTitlesAndTheRowsLaidOutForIt) {
     const std::vector<int> starts = wordPageStarts(document, wordDocumentLayout(document), 0);
     ASSERT_GE(starts.size(), 2u) << "the fixture fills three pages at least";
 
-    WordTestDir dir;
+    TempDir dir;
     const std::string input = dir.file(std::string("pages.") + GetParam());
     document.saveAs(input);
     std::string log;

@@ -92,12 +92,12 @@ struct StreamCase {
 class XlsCompoundFile : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(XlsCompoundFile, StreamReadsBackThroughFatAndDirectory) {
-    SpreadsheetTempDir dir;
+    TempDir dir;
     std::string content(GetParam().size, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>((i * 131 + i / 512) & 0xFF);
     {
-        SpreadsheetAtomicFile file(dir.file("c.xls"));
+        SpreadsheetOutputFile file(dir.file("c.xls"));
         XlsCompoundFileWriter writer(file);
         // Uneven pieces, so that buffering boundaries fall anywhere.
         for (std::size_t at = 0; at < content.size(); at += 70001)
@@ -105,7 +105,7 @@ TEST_P(XlsCompoundFile, StreamReadsBackThroughFatAndDirectory) {
         writer.finish();
         file.commit();
     }
-    ParsedFile parsed = parse(readFileBytes(dir.file("c.xls")));
+    ParsedFile parsed = parse(readFile(dir.file("c.xls")));
     EXPECT_EQ(parsed.streamName, "Workbook");
     std::string expected = content;
     if (expected.size() < 4096)

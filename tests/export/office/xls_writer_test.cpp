@@ -11,28 +11,11 @@
 
 namespace {
 
-class XlsReadBack : public testing::Test {
+class XlsReadBack : public SpreadsheetReadBack {
 protected:
-    void SetUp() override {
-        if (std::string missing = spreadsheetReaderMissing("xls"); !missing.empty())
-            GTEST_SKIP() << missing;
-    }
-    std::string saveAndRead(SpreadsheetWorkbook& workbook, const std::string& name = "b.xls") {
-        std::string path = m_dir.file(name);
-        workbook.saveAs(path);
-        return readSpreadsheetBack("xls", path);
-    }
-    SpreadsheetTempDir m_dir;
+    XlsReadBack()
+        : SpreadsheetReadBack("xls") {}
 };
-
-std::string linesStarting(const std::string& text, const std::string& prefix) {
-    std::istringstream in(text);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            out += line + "\n";
-    return out;
-}
 
 TEST_F(XlsReadBack, PriceListKeepsTitlesTextsAndNumbers) {
     PriceListFixture fixture;
@@ -117,7 +100,7 @@ TEST_F(XlsReadBack, LargeStreamUsesDifatSectors) {
     }
     std::string read = saveAndRead(workbook);
     // 109 FAT sectors map 109 * 128 sectors of 512 bytes.
-    EXPECT_GT(readFileBytes(m_dir.file("b.xls")).size(), 109u * 128 * 512);
+    EXPECT_GT(readFile(m_dir.file("b.xls")).size(), 109u * 128 * 512);
     std::string expectedLast = "cell 2000 1 s " +
                                std::string(4000, static_cast<char>('a' + kRows % 26)) + "2000\n" +
                                "cell 2000 2 n 2000.0\n";
@@ -131,7 +114,7 @@ TEST_F(XlsReadBack, EmptyWorkbookIsReadable) {
     SpreadsheetWorkbook workbook;
     std::string read = saveAndRead(workbook);
     EXPECT_EQ(linesStarting(read, "cell"), "");
-    EXPECT_EQ(readFileBytes(m_dir.file("b.xls")).size(), 512u + 4096 + 512 + 512);
+    EXPECT_EQ(readFile(m_dir.file("b.xls")).size(), 512u + 4096 + 512 + 512);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(XlsxTextEscapeReadBack, TextsHoldingEscapeSequencesReadBackAsWritten) {
         expected += "cell " + std::to_string(row) + " 1 " + hex(windows1252::toUtf8(text)) + "\n";
         ++row;
     }
-    SpreadsheetTempDir dir;
+    TempDir dir;
     const std::string path = dir.file("escapes.xlsx");
     workbook.saveAs(path);
     EXPECT_EQ(readSpreadsheetBack("xlsx-hex", path), expected);

@@ -16,29 +16,11 @@
 
 namespace {
 
-class XlsxReadBack : public testing::Test {
+class XlsxReadBack : public SpreadsheetReadBack {
 protected:
-    void SetUp() override {
-        if (std::string missing = spreadsheetReaderMissing("xlsx"); !missing.empty())
-            GTEST_SKIP() << missing;
-    }
-    std::string saveAndRead(SpreadsheetWorkbook& workbook, const std::string& name = "b.xlsx") {
-        std::string path = m_dir.file(name);
-        workbook.saveAs(path);
-        return readSpreadsheetBack("xlsx", path);
-    }
-    SpreadsheetTempDir m_dir;
+    XlsxReadBack()
+        : SpreadsheetReadBack("xlsx") {}
 };
-
-// The lines of `text` that start with `prefix`.
-std::string linesStarting(const std::string& text, const std::string& prefix) {
-    std::istringstream in(text);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            out += line + "\n";
-    return out;
-}
 
 TEST_F(XlsxReadBack, PriceListKeepsTitlesTextsAndNumberTypes) {
     PriceListFixture fixture;
@@ -280,7 +262,7 @@ private:
 // failed .xlsx save prints nothing and its one message names the reason.
 TEST(XlsxSave, FailurePrintsNothingAndNamesTheReason) {
     OuterStderr outer;
-    SpreadsheetTempDir dir;
+    TempDir dir;
     SpreadsheetWorkbook workbook;
     for (int row = 1; row <= 3000; ++row)
         workbook.setCell(1, row, "Zeile " + std::to_string(row * 7919));

@@ -1,5 +1,6 @@
 #include "export/output/file_sink.h"
 #include "export/output/output_error.h"
+#include "support/error_message.h"
 #include "support/unprivileged.h"
 #include "xml/xml_test_support.h"
 
@@ -21,14 +22,7 @@ using xmltest::readFile;
 using xmltest::TempDir;
 using xmltest::writeFile;
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EOutputError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<EOutputError>;
 
 // Opens, writes and commits `bytes` to fileName; the message of the first error.
 std::string saveMessage(const std::string& fileName, const std::string& bytes = "data") {

@@ -1,5 +1,6 @@
 #include "export/output/deflate_pipeline.h"
 #include "export/output/zip_writer.h"
+#include "support/command.h"
 #include "xml/xml_test_support.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 
 namespace {
 
+using testsupport::CommandResult;
+using testsupport::runShell;
+using testsupport::shellQuote;
 using xmltest::TempDir;
 
 // What an entry must read back as.
@@ -51,23 +55,10 @@ std::string rowsText(std::size_t bytes, unsigned seed) {
     return text;
 }
 
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return "(popen failed)";
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, got);
-    const int result = ::pclose(pipe);
-    if (status)
-        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return out;
-}
-
 std::string readBack(const std::string& path) {
-    return run("/usr/bin/python3 " TRELM_SOURCE_DIR "/tests/export/output/zip_read.py '" + path +
-               "' 2>&1");
+    return runShell("/usr/bin/python3 " TRELM_SOURCE_DIR "/tests/export/output/zip_read.py " +
+                    shellQuote(path) + " 2>&1")
+        .output;
 }
 
 std::string expectedListing(const std::vector<Expected>& entries, bool zip64) {
@@ -80,11 +71,10 @@ std::string expectedListing(const std::vector<Expected>& entries, bool zip64) {
 
 // Checks the archive with unzip -t where it is installed.
 void expectUnzipAccepts(const std::string& path) {
-    if (run("command -v unzip").empty())
+    if (runShell("command -v unzip").output.empty())
         return;
-    int status = 0;
-    const std::string out = run("unzip -t '" + path + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
+    const CommandResult unzip = runShell("unzip -t " + shellQuote(path) + " 2>&1");
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.output;
 }
 
 int createFile(const std::string& path) {

@@ -223,11 +223,7 @@ TEST_F(XlsxWorkbook, OpenpyxlReadsTheTexts) {
 }
 
 TEST_F(XlsxWorkbook, LibreOfficeReadsTheTexts) {
-    std::string soffice;
-    for (const char* path :
-         {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
-        if (executableExists(path))
-            soffice = path;
+    const std::string soffice = testsupport::findSoffice();
     if (soffice.empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // Its own profile; it exits 0 also on failure, so the output file tells.

@@ -1,5 +1,6 @@
 #include "export/xml/simple_xml.h"
 #include "export/xml/simple_xml_error.h"
+#include "support/error_message.h"
 #include "support/unprivileged.h"
 #include "xml_test_support.h"
 
@@ -26,14 +27,7 @@ std::vector<std::string> entriesOf(const fs::path& directory) {
     return names;
 }
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ESimpleXMLError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+const auto messageOf = &testsupport::messageOf<ESimpleXMLError>;
 
 void fillDocument(TSimpleXML& xml) {
     xml.root().setName("r");

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-SpreadsheetAtomicFile::SpreadsheetAtomicFile(std::string target)
+SpreadsheetOutputFile::SpreadsheetOutputFile(std::string target)
     : m_target(std::move(target)) {
     if (m_target.empty() || m_target.back() == '/')
         throw SpreadsheetError(FileError::createMessage(m_target, EINVAL), m_target,
@@ -19,12 +19,12 @@ SpreadsheetAtomicFile::SpreadsheetAtomicFile(std::string target)
     }
 }
 
-SpreadsheetAtomicFile::~SpreadsheetAtomicFile() {
+SpreadsheetOutputFile::~SpreadsheetOutputFile() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void SpreadsheetAtomicFile::commit() {
+void SpreadsheetOutputFile::commit() {
     if (m_fd < 0)
         fail("the file is closed", EBADF);
     const int fd = m_fd;
@@ -33,11 +33,11 @@ void SpreadsheetAtomicFile::commit() {
         fail("cannot close the file", errno);
 }
 
-void SpreadsheetAtomicFile::fail(const std::string&, int errorNumber) const {
+void SpreadsheetOutputFile::fail(const std::string&, int errorNumber) const {
     throw SpreadsheetError(FileError::writeMessage(m_target, errorNumber), m_target,
                            FileError::reasonOf(errorNumber));
 }
 
-void SpreadsheetAtomicFile::fail(const std::string& what) const {
+void SpreadsheetOutputFile::fail(const std::string& what) const {
     throw SpreadsheetError(FileError::writeMessage(m_target, what), m_target, what);
 }

@@ -12,13 +12,13 @@
 // system's reason): "Cannot create file <file>: <reason>" when the file
 // cannot be made, "Cannot write file <file>: <reason>" when its bytes cannot
 // be stored.
-class SpreadsheetAtomicFile {
+class SpreadsheetOutputFile {
 public:
     // Opens the file. Throws SpreadsheetError "Cannot create file ...".
-    explicit SpreadsheetAtomicFile(std::string target);
-    ~SpreadsheetAtomicFile();
-    SpreadsheetAtomicFile(const SpreadsheetAtomicFile&) = delete;
-    SpreadsheetAtomicFile& operator=(const SpreadsheetAtomicFile&) = delete;
+    explicit SpreadsheetOutputFile(std::string target);
+    ~SpreadsheetOutputFile();
+    SpreadsheetOutputFile(const SpreadsheetOutputFile&) = delete;
+    SpreadsheetOutputFile& operator=(const SpreadsheetOutputFile&) = delete;
 
     const std::string& target() const { return m_target; }
     // The name the bytes go to (the target's).

@@ -171,11 +171,11 @@ void SpreadsheetWorkbook::saveAs(const std::string& fileName) {
         // .xls file is written.
         dropBackgroundWriter();
         checkXlsLimits(fileName, m_store->maxColumn(), m_store->maxRow());
-        SpreadsheetAtomicFile file(fileName);
+        SpreadsheetOutputFile file(fileName);
         writeXlsWorkbook(file, *m_store, layout);
         file.commit();
     } else {
-        SpreadsheetAtomicFile file(fileName);
+        SpreadsheetOutputFile file(fileName);
         bool written = false;
         if (m_background) {
             m_store->flushSpoolListener();

@@ -151,7 +151,7 @@ std::string headerSector(const SectorPlan& plan) {
 
 } // namespace
 
-XlsCompoundFileWriter::XlsCompoundFileWriter(const SpreadsheetAtomicFile& file)
+XlsCompoundFileWriter::XlsCompoundFileWriter(const SpreadsheetOutputFile& file)
     : m_file(file) {
     m_buffer.reserve(kBufferSize);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-class SpreadsheetAtomicFile;
+class SpreadsheetOutputFile;
 
 // Writes an OLE2 compound file (version 3, 512-byte sectors) that holds one
 // stream named "Workbook", as an .xls file needs.
@@ -23,7 +23,7 @@ public:
     static constexpr std::uint32_t kMinStreamSize = 4096;
 
     // Writes to file.descriptor(), which must be empty and positioned at 0.
-    explicit XlsCompoundFileWriter(const SpreadsheetAtomicFile& file);
+    explicit XlsCompoundFileWriter(const SpreadsheetOutputFile& file);
 
     // Appends bytes to the Workbook stream.
     void write(const char* data, std::size_t size);
@@ -41,7 +41,7 @@ private:
     void flush();
     void writeAt(const std::string& bytes, std::uint64_t offset);
 
-    const SpreadsheetAtomicFile& m_file;
+    const SpreadsheetOutputFile& m_file;
     std::string m_buffer;
     std::uint64_t m_streamSize = 0;
     std::uint64_t m_fileOffset = 512; // where m_buffer goes

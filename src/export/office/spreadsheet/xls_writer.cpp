@@ -306,7 +306,7 @@ void checkXlsLimits(const std::string& fileName, int columnCount, int rowCount) 
                " columns");
 }
 
-void writeXlsWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore& store,
+void writeXlsWorkbook(const SpreadsheetOutputFile& file, const SpreadsheetStore& store,
                       const SpreadsheetSheetLayout& layout) {
     SharedStrings strings;
     collectStrings(store, strings);

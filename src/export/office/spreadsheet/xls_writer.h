@@ -4,7 +4,7 @@
 
 #include <string>
 
-class SpreadsheetAtomicFile;
+class SpreadsheetOutputFile;
 class SpreadsheetStore;
 
 // The largest sheet an Excel 97-2003 workbook holds.
@@ -18,5 +18,5 @@ void checkXlsLimits(const std::string& fileName, int columnCount, int rowCount);
 // Writes the cells as an Excel 97-2003 workbook: a BIFF8 "Workbook" stream in
 // an OLE2 compound file, written to file.descriptor().
 // REQUIRES: checkXlsLimits passed for the store's extent.
-void writeXlsWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore& store,
+void writeXlsWorkbook(const SpreadsheetOutputFile& file, const SpreadsheetStore& store,
                       const SpreadsheetSheetLayout& layout);

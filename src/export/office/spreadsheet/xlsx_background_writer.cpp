@@ -87,7 +87,7 @@ void XlsxBackgroundWriter::run() {
     }
 }
 
-bool XlsxBackgroundWriter::finish(const SpreadsheetAtomicFile& file,
+bool XlsxBackgroundWriter::finish(const SpreadsheetOutputFile& file,
                                   const SpreadsheetSheetLayout& layout) {
     stop();
     if (m_failed)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-class SpreadsheetAtomicFile;
+class SpreadsheetOutputFile;
 class SpreadsheetSpool;
 class XlsxSheetBody;
 
@@ -54,7 +54,7 @@ public:
     // stored: the caller then writes the workbook the plain way, which
     // reports such an error). Throws SpreadsheetError when the final write
     // fails. The writer is used up afterwards.
-    bool finish(const SpreadsheetAtomicFile& file, const SpreadsheetSheetLayout& layout);
+    bool finish(const SpreadsheetOutputFile& file, const SpreadsheetSheetLayout& layout);
 
 private:
     void run();

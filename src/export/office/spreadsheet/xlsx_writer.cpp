@@ -236,7 +236,7 @@ void deflatePiece(DeflatedSpool& spool, const std::string& xml, bool final) {
 }
 
 // The directory of the file, with its '/'.
-std::string directoryOf(const SpreadsheetAtomicFile& file) {
+std::string directoryOf(const SpreadsheetOutputFile& file) {
     const std::string& path = file.path();
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -244,7 +244,7 @@ std::string directoryOf(const SpreadsheetAtomicFile& file) {
 
 } // namespace
 
-void writeXlsxPackage(const SpreadsheetAtomicFile& file, XlsxSheetBody& body,
+void writeXlsxPackage(const SpreadsheetOutputFile& file, XlsxSheetBody& body,
                       const SpreadsheetSheetLayout& layout) {
     try {
         body.finish();
@@ -271,7 +271,7 @@ void writeXlsxPackage(const SpreadsheetAtomicFile& file, XlsxSheetBody& body,
     }
 }
 
-void writeXlsxWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore& store,
+void writeXlsxWorkbook(const SpreadsheetOutputFile& file, const SpreadsheetStore& store,
                        const SpreadsheetSheetLayout& layout) {
     std::unique_ptr<XlsxSheetBody> body;
     try {

@@ -2,7 +2,7 @@
 
 #include "export/office/spreadsheet/spreadsheet_layout.h"
 
-class SpreadsheetAtomicFile;
+class SpreadsheetOutputFile;
 class SpreadsheetStore;
 class XlsxSheetBody;
 
@@ -21,9 +21,9 @@ class XlsxSheetBody;
 
 // The sheet from a body whose rows were compressed before (the workbook's
 // background writer); finishes the body. REQUIRES: body.add() is done.
-void writeXlsxPackage(const SpreadsheetAtomicFile& file, XlsxSheetBody& body,
+void writeXlsxPackage(const SpreadsheetOutputFile& file, XlsxSheetBody& body,
                       const SpreadsheetSheetLayout& layout);
 
 // The sheet from the store's cells (spool and overlay), compressed here.
-void writeXlsxWorkbook(const SpreadsheetAtomicFile& file, const SpreadsheetStore& store,
+void writeXlsxWorkbook(const SpreadsheetOutputFile& file, const SpreadsheetStore& store,
                        const SpreadsheetSheetLayout& layout);

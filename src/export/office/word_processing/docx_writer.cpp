@@ -88,7 +88,7 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 } // namespace
 
 void writeDocx(const WordDocument& document, const std::string& fileName) {
-    WordSaveFile file(fileName);
+    WordOutputFile file(fileName);
     const std::string styles = stylesXml(document);
     try {
         // The archive goes straight to the temporary file's descriptor; the

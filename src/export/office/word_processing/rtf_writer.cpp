@@ -292,7 +292,7 @@ void writeRtf(const WordDocument& document, std::FILE* out, const std::string& f
 }
 
 void writeRtf(const WordDocument& document, const std::string& fileName) {
-    WordSaveFile file(fileName);
+    WordOutputFile file(fileName);
     writeRtf(document, file.stream(), fileName);
     file.commit();
 }

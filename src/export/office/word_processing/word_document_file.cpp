@@ -12,7 +12,7 @@ constexpr std::size_t kStreamBuffer = 1 << 20;
 
 } // namespace
 
-WordSaveFile::WordSaveFile(std::string target)
+WordOutputFile::WordOutputFile(std::string target)
     : m_target(std::move(target)) {
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -29,18 +29,18 @@ WordSaveFile::WordSaveFile(std::string target)
     std::setvbuf(m_stream, nullptr, _IOFBF, kStreamBuffer);
 }
 
-WordSaveFile::~WordSaveFile() {
+WordOutputFile::~WordOutputFile() {
     if (m_stream)
         std::fclose(m_stream);
 }
 
-std::FILE* WordSaveFile::stream() {
+std::FILE* WordOutputFile::stream() {
     if (!m_stream)
         throwWriteError(EBADF);
     return m_stream;
 }
 
-void WordSaveFile::commit() {
+void WordOutputFile::commit() {
     if (!m_stream)
         throwWriteError(EBADF);
     errno = 0;
@@ -55,7 +55,7 @@ void WordSaveFile::commit() {
         throwWriteError(closeError);
 }
 
-void WordSaveFile::throwWriteError(int error) const {
+void WordOutputFile::throwWriteError(int error) const {
     throw WordDocumentError(FileError::writeMessage(m_target, error), m_target,
                             FileError::reasonOf(error));
 }

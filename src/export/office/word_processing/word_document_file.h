@@ -13,14 +13,14 @@
 // system's reason):
 //   Cannot create file <file>: <reason>
 //   Cannot write file <file>: <reason>
-class WordSaveFile {
+class WordOutputFile {
 public:
     // Opens the file. Throws when it cannot be created (no such directory,
     // no permission, ...).
-    explicit WordSaveFile(std::string target);
-    ~WordSaveFile();
-    WordSaveFile(const WordSaveFile&) = delete;
-    WordSaveFile& operator=(const WordSaveFile&) = delete;
+    explicit WordOutputFile(std::string target);
+    ~WordOutputFile();
+    WordOutputFile(const WordOutputFile&) = delete;
+    WordOutputFile& operator=(const WordOutputFile&) = delete;
 
     const std::string& target() const { return m_target; }
 
