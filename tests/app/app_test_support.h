@@ -16,6 +16,7 @@
 #include "session/program_exporters.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTest>
 #include <deque>
@@ -211,6 +212,25 @@ protected:
 
 private:
     std::string m_workingFile;
+};
+
+// Calls `painted` whenever the widget is about to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted)
+        : m_painted(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painted;
 };
 
 } // namespace apptest
