@@ -222,13 +222,8 @@ TEST_F(StartupTest, TheGridShowsAndCountsTheFirstRowsWhileTheRestIsRead) {
     dialogs.answerOpen(list);
     w.openFile1Click();
 
-    TCsvDataSet reference;
-    setupPriceListTable(reference);
-    reference.setFileName(dir.path("reference.csv"));
-    reference.setSavesChanges(false);
-    reference.open();
-    importFile(reference, list, nullptr, '.');
-    const auto firstNumber = reference.fieldValueAt(0, reference.fieldByName("NUMMER"));
+    // The table was empty: its first row is the list's first line.
+    const auto firstNumber = w.data().fieldValueAt(0, w.data().fieldByName("NUMMER"));
     ASSERT_TRUE(firstNumber.has_value());
 
     ASSERT_FALSE(painted.empty());

@@ -35,13 +35,7 @@ TEST_F(X11WindowTest, TheMainWindowShowsWhileTheStartUpImportRuns) {
     constexpr int kLines = 20000;
     const std::string list = dir.path("list.txt");
     writePriceListFile(list, kLines, 7, false);
-    std::string content;
-    {
-        std::ifstream in(list, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        content = text.str();
-    }
+    const std::string content = readFile(list);
     const std::string fifo = dir.path("list.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
@@ -103,13 +97,7 @@ TEST_F(X11WindowTest, TheFirstRowsAreOnScreenWhileTheRestIsRead) {
     constexpr int kFirstLines = 3000;
     const std::string list = dir.path("list.txt");
     writePriceListFile(list, kLines, 11, false);
-    std::string content;
-    {
-        std::ifstream in(list, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        content = text.str();
-    }
+    const std::string content = readFile(list);
     std::size_t firstBytes = 0;
     for (int line = 0; line < kFirstLines; ++line)
         firstBytes = content.find("\r\n", firstBytes) + 2;
