@@ -3,22 +3,33 @@
 // (each should stay under one second) and what the window costs in memory
 // beyond the table (target: the import's own target plus 100 MB).
 //
-//   bench_window [LINES]     (default 1,000,000)
+// The import of a long list: how soon the first screen of rows is painted
+// (target: under 1 s), when the whole list is usable (target: at most 0.3
+// times the batch mode's CSV export of the same list) and the table's memory
+// in the window over the file's size (target: at most 0.8).
+//
+//   bench_window [LINES [LIST]]   (default 1,000,000; LIST: an existing
+//                                  price list of that many lines instead of
+//                                  a generated one)
 
 #include "app/error_report.h"
 #include "app/file_dialogs.h"
 #include "app/file_opener.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
+#include "app/price_list_model.h"
 #include "bench_window_services.h"
 #include "bench_window_setup.h"
+#include "cli/batch_export.h"
 #include "import/price_list_table.h"
 #include "import/table_import_sink.h"
 #include "price_list_generator.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +58,34 @@ double residentMiB() {
     return 0;
 }
 
+// Notes when the grid's rows are first painted.
+class FirstRowsPaint : public QObject {
+public:
+    FirstRowsPaint(GridView& view)
+        : m_view(view) {
+        m_view.viewport()->installEventFilter(this);
+    }
+    void start() {
+        m_start = std::chrono::steady_clock::now();
+        m_seconds = -1;
+    }
+    // Seconds from start() to the first paint with rows, -1 for none.
+    double seconds() const { return m_seconds; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_seconds < 0 && m_view.model()->rowCount() > 0)
+            m_seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    GridView& m_view;
+    std::chrono::steady_clock::time_point m_start;
+    double m_seconds = -1;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,10 +93,23 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
 
-    const benchwindow::BenchFolder dir("window", lines);
-    const std::string list = dir.list();
+    const std::string given = argc > 2 ? argv[2] : "";
+    const benchwindow::BenchFolder dir("window", given.empty() ? lines : 0);
+    const std::string list = given.empty() ? dir.list() : given;
     const double fileMiB = double(fs::file_size(list)) / (1024.0 * 1024.0);
     std::printf("price list          %ld lines, %.1f MiB\n", lines, fileMiB);
+
+    // The yardstick of the import: the batch mode's CSV export of the list.
+    double batchCsv = 0;
+    {
+        BatchExportRequest request;
+        request.priceLists = {list};
+        request.fileName = dir.path("batch.csv");
+        batchCsv = seconds([&] { runBatchExport(request, nullptr); });
+        fs::remove(request.fileName);
+    }
+    malloc_trim(0);
+    std::printf("batch CSV export    %.3f s\n", batchCsv);
 
     // The table alone, for comparison.
     double tableMiB = 0;
@@ -82,12 +134,20 @@ int main(int argc, char** argv) {
     settle(window);
     GridView& view = window.gridView();
 
+    FirstRowsPaint firstRows(view);
+    firstRows.start();
     const double importTime = seconds([&] {
         window.importFile(list);
         settle(window);
     });
     const double windowMiB = residentMiB() - baseMiB;
     std::printf("import in window    %.3f s\n", importTime);
+    std::printf("first screen        %.3f s (target: under 1 s)\n", firstRows.seconds());
+    std::printf("usable              %.3f s = %.2f x the batch CSV export (target: at most 0.30)\n",
+                importTime, batchCsv > 0 ? importTime / batchCsv : 0.0);
+    std::printf(
+        "memory / file size  %.2f in the window, %.2f the table alone (target: at most 0.80)\n",
+        windowMiB / fileMiB, tableMiB / fileMiB);
     std::printf("status after import \"%s\"\n",
                 window.statusPanel(1)->text().toLatin1().constData());
 

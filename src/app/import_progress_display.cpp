@@ -1,6 +1,7 @@
 #include "app/import_progress_display.h"
 
 #include "app/busy_scope.h"
+#include "app/event_throttle.h"
 #include "app/progress_dialog.h"
 #include "app/ui_translations.h"
 
@@ -28,6 +29,13 @@ bool ImportProgressDisplay::report(std::uint64_t bytesRead, std::uint64_t fileSi
         return false;
     if (!m_throttle.due())
         return true;
+    if (m_rowsArrived) {
+        m_rowsArrived();
+        // The grid lays the new rows out in one pass of the event loop and
+        // paints them in the next.
+        EventThrottle::pump();
+        EventThrottle::pump();
+    }
     if (!m_shown) {
         if (EventThrottle::Clock::now() - m_start < m_showAfter)
             return true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class BusyScope;
@@ -21,6 +22,11 @@ class TProgressDialog;
 // user cancelled: the import then stops, keeping the rows read so far.
 // finish() closes the window. The dialog and the busy scope are not owned
 // and outlive the display; UI thread only.
+//
+// With a rowsArrived action, the rows stored so far are shown as they come:
+// at the first report (so the first screen of rows is painted at once, long
+// before the window shows) and then every interval, the action runs and the
+// event loop paints what it changed.
 class ImportProgressDisplay : public SessionProgress {
 public:
     ImportProgressDisplay(TProgressDialog& dialog, std::string fileName, BusyScope* busy,
@@ -36,6 +42,11 @@ public:
         return report(position, max);
     }
     void finish();
+    // What shows the rows stored so far (the grid takes them, the counter
+    // counts them); called from report().
+    void setRowsArrived(std::function<void()> rowsArrived) {
+        m_rowsArrived = std::move(rowsArrived);
+    }
 
     bool cancelled() const { return m_cancelled; }
     // Whether the progress window was shown during this import.
@@ -45,6 +56,7 @@ private:
     TProgressDialog& m_dialog;
     std::string m_fileName;
     BusyScope* m_busy;
+    std::function<void()> m_rowsArrived;
     std::chrono::milliseconds m_showAfter;
     EventThrottle m_throttle;
     EventThrottle::Clock::time_point m_start;

@@ -433,6 +433,11 @@ void TFORM_TRELMIMPORT::importFile(const std::string& fileName) {
     // No other command may start while the import lets the event loop run.
     BusyScope busy;
     ImportProgressDisplay display(*m_progressDialog1, fileName, &busy);
+    // The grid fills and the counter counts while the rest is read.
+    display.setRowsArrived([this] {
+        m_view->priceListModel().showArrivedRows();
+        dataSource1DataChange();
+    });
     ImportResult result;
     try {
         result =

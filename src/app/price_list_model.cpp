@@ -221,6 +221,14 @@ void PriceListModel::refresh() {
     emit currentRecordChanged(m_currentRow);
 }
 
+void PriceListModel::showArrivedRows() {
+    TCustomCsvDataSet* csv = table();
+    if (m_announcing || m_pendingRow >= 0 || !csv || !csv->active() ||
+        csv->state() == TDataSetState::dsInsert)
+        return;
+    applyTableChanges(csv->takeRowsChanges(), csv->rowCount());
+}
+
 void PriceListModel::applyTableChanges(std::vector<TCustomCsvDataSet::RowsChange> changes,
                                        int tableRows) {
     using Kind = TCustomCsvDataSet::RowsChange::Kind;

@@ -78,6 +78,12 @@ public:
     // Brings rows and the current row in line with the table; called on
     // every change notification of the data source.
     void refresh();
+    // Shows the rows the table took since the model last looked, while its
+    // controls are suspended and send no notifications (an import on its
+    // way): they are announced as inserted, and the current row stays where
+    // it is. The refresh when the controls resume brings the rest and the
+    // table's cursor. Nothing happens while a record is being inserted.
+    void showArrivedRows();
 
 signals:
     // The table's cursor stands on model row `row` (-1: none).

@@ -17,6 +17,17 @@ LineReadingThread::~LineReadingThread() {
 std::unique_ptr<DecodedBatch> LineReadingThread::next() {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_queue.empty() || m_failure; });
+    return takeFront(lock);
+}
+
+std::unique_ptr<DecodedBatch> LineReadingThread::nextWithin(std::chrono::milliseconds wait) {
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, wait, [this] { return !m_queue.empty() || m_failure; }))
+        return nullptr;
+    return takeFront(lock);
+}
+
+std::unique_ptr<DecodedBatch> LineReadingThread::takeFront(std::unique_lock<std::mutex>& lock) {
     if (m_queue.empty())
         std::rethrow_exception(m_failure);
     std::unique_ptr<DecodedBatch> batch = std::move(m_queue.front());

@@ -4,6 +4,7 @@
 #include "import/trelm_line_decoder.h"
 #include "import/trelm_line_reader.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,8 @@ public:
     // The next batch in file order; waits for it. Throws what stopped the
     // reading thread (std::bad_alloc) when no batch is left.
     std::unique_ptr<DecodedBatch> next();
+    // The same, waiting at most `wait`: nullptr when no batch came in time.
+    std::unique_ptr<DecodedBatch> nextWithin(std::chrono::milliseconds wait);
 
     // Hands a stored batch back for the next lines (so that the reading
     // thread fills memory already mapped instead of allocating afresh).
@@ -100,6 +103,9 @@ public:
 
 private:
     void run();
+    // Takes the first queued batch; rethrows the failure when none is left.
+    // REQUIRES: `lock` holds m_mutex, and a batch or a failure is there.
+    std::unique_ptr<DecodedBatch> takeFront(std::unique_lock<std::mutex>& lock);
     // The next batch's lines and their decoded fields.
     void fill(DecodedBatch& batch);
     // A batch handed back by recycle(), nullptr when none is spare.

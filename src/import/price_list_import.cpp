@@ -4,6 +4,7 @@
 #include "import/line_reading_thread.h"
 #include "import/line_text_converter.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
@@ -81,8 +82,23 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink, Wait
 
         const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
         LineReadingThread reading(reader, options.decimalSeparator, preparer.get());
+        std::uint64_t bytesStored = 0;
         for (;;) {
-            std::unique_ptr<DecodedBatch> batch = reading.next();
+            std::unique_ptr<DecodedBatch> batch;
+            if (!progress) {
+                batch = reading.next();
+            } else {
+                // A slow source (a FIFO, a network share) must not freeze
+                // the window: while the next batch is slow to come, the
+                // progress hears again about ten times a second.
+                constexpr auto kReportEvery = std::chrono::milliseconds(100);
+                while (!(batch = reading.nextWithin(kReportEvery))) {
+                    if (!progress->report(bytesStored, reader.fileSize())) {
+                        result.stopped = true;
+                        return result;
+                    }
+                }
+            }
             result.linesRead += batch->linesRead;
             result.unreadNumbers += batch->unreadNumbers;
             std::size_t nextPrepared = 0;
@@ -103,8 +119,8 @@ ImportResult importPriceList(const std::string& fileName, ImportSink& sink, Wait
             }
             if (batch->endError)
                 std::rethrow_exception(batch->endError);
-            const bool goOn =
-                !progress || progress->report(batch->bytesConsumed, reader.fileSize());
+            bytesStored = batch->bytesConsumed;
+            const bool goOn = !progress || progress->report(bytesStored, reader.fileSize());
             if (batch->last) {
                 // The reading thread converted its last line before handing
                 // over this batch.

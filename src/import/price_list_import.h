@@ -38,7 +38,10 @@
 //                               error stops the import (EImportError for
 //                               memory)
 //       after each batch of lines: progress.report(bytes, size); false stops
-//                               the import after the lines read so far
+//                               the import after the lines read so far;
+//                               while the next batch is slow to come (a
+//                               FIFO), progress.report(bytes, size) about
+//                               ten times a second: false stops it too
 //   waitCursor.restore()        always once shown, also after an error
 //   sink.endFile()              always, also after an error
 //
@@ -129,7 +132,8 @@ public:
 
 // How far an import has come, and the user's wish to stop it. Called on the
 // importing thread after each batch of lines is stored (1,024 lines, so
-// many times a second: throttle the display).
+// many times a second: throttle the display), and about ten times a second
+// while the next batch is slow to come.
 class ImportProgress {
 public:
     virtual ~ImportProgress() = default;

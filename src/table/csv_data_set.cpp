@@ -225,7 +225,7 @@ int TCustomCsvDataSet::findKeyDuplicate(const CsvRow& row, int except) const {
 // again: it is moved when its block is close to the line's size, and copied
 // (fitted to the line) when a grown line left much spare room.
 CsvRow TCustomCsvDataSet::takeRow(CsvRow& bufferRow) {
-    constexpr std::size_t kHeaderBytes = 8;
+    constexpr std::size_t kHeaderBytes = 12; // a heap block's fixed part
     constexpr std::size_t kSpareRoomKept = 32;
     const std::size_t fitted = kHeaderBytes + 2 * static_cast<std::size_t>(bufferRow.slotCount()) +
                                bufferRow.lineText().size();

@@ -159,9 +159,8 @@ void TCustomCsvDataSet::loadWorkingFile(const std::string& firstLine, bool haveF
         }
         if (text.size() > kMaxFileLineLength)
             throwTooLong(text);
-        CsvRow row = CsvRow::fromLine(text, m_separator, m_enquoteBackslash, true, &m_rowArena);
-        row.setLoadPosition(position);
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(
+            CsvRow::fromLine(text, m_separator, m_enquoteBackslash, true, &m_rowArena, position));
     }
     // The line a zero byte cut (the last one read, or one that began with
     // it and gave no line) is refused when it was too long as a whole.

@@ -9,16 +9,31 @@
 
 // CsvRow: one row of the table engine, held as its CSV line.
 //
-// The row owns one block sized to its line (nullptr for a row without any
-// cell slot), from the heap or from a CsvRowArena:
+// The row is one pointer to a block sized to its line (nullptr for a row
+// without any cell slot), from the heap or from a CsvRowArena. The block:
 //
-//   offset            size              meaning
-//   0                 2                 line length in characters (<= 2048)
-//   2                 2                 capacity: room for characters
-//   4                 2                 slot count n: cells whose starts are valid
-//   6                 2                 flags: 1 = the block lives in an arena
-//   8                 2 * n             CellStart[0..n-1], offsets into the line
-//   8 + 2n            capacity          the line's characters (no terminating zero)
+//   offset   size          meaning
+//   0        2             line length in characters (<= 2048)
+//   2        2             capacity: room for characters
+//   4        1             CellCount: cells in use (<= 80)
+//   5        1             slot count n: cells whose starts are valid
+//   6        1             flags: 1 = the block lives in an arena,
+//                          2 = the cell starts are stored, 4 = the
+//                          LoadPosition is stored
+//   7        1             the separator that gives a packed row's starts
+//   8        4             LoadPosition, when flag 4 (else it is -1)
+//   then     2 * n         CellStart[0..n-1], offsets into the line, when flag 2
+//   then     capacity      the line's characters (no terminating zero)
+//
+// A heap block always stores its starts and its LoadPosition (record
+// buffers and copies are few, and are written cell by cell). A block in an
+// arena is packed: it leaves its starts out whenever they are where the
+// separators put them (CellStart[k] is one past the k-th separator of the
+// line, or kBeyondLine when the line has fewer), which is every row without
+// a quoted separator, and its LoadPosition when it is -1. A stored price-list
+// row then costs its line and 8 bytes besides the pointer. The starts of a
+// packed row are found when it is read; cellStart() keeps those of the last
+// row it was asked about, per thread.
 //
 // Cell starts beyond the slot count read as the end marker 0xFFFF.
 // CellCount may be smaller than the slot count: a new record has a slot for
@@ -27,8 +42,10 @@
 //
 // Invariants: starts[0] == 0 when n > 0; starts are ascending; every start
 // may exceed the line length only after a line was cut at 2048 characters
-// (such cells read as empty).
-// sizeof(CsvRow) == 16. Copies go to the heap in a block fitted to the line
+// (such cells read as empty). A block in an arena is never written after it
+// was made, except for a cell written in place into a row that stores its
+// starts; a packed row that is written moves to the heap first.
+// sizeof(CsvRow) == 8. Copies go to the heap in a block fitted to the line
 // (an assignment reuses the target's heap block when the copy fits in it);
 // moves and swaps exchange the pointer. A row whose block lives in an arena
 // must not outlive the arena: only the table's own row list holds such rows,
@@ -36,6 +53,8 @@
 class CsvRow {
 public:
     static constexpr std::uint16_t kEndMarker = 0xFFFF;
+    // The start of a cell that a cut line no longer reaches.
+    static constexpr std::uint16_t kBeyondLine = 2049;
 
     // A row with no line, no slots, CellCount 0 and LoadPosition -1.
     CsvRow() noexcept = default;
@@ -47,11 +66,11 @@ public:
     friend void swap(CsvRow& a, CsvRow& b) noexcept;
 
     // SplitLine into a row: LineText := text, one slot per cell,
-    // CellCount := the cell count, LoadPosition -1.
+    // CellCount := the cell count, LoadPosition := loadPosition.
     // Throws ERangeError when the line cannot be split (see splitLine).
     // With an arena, the row's block is carved from it.
     static CsvRow fromLine(std::string_view text, char separator, bool backslashMode,
-                           bool honourQuotes, CsvRowArena* arena = nullptr);
+                           bool honourQuotes, CsvRowArena* arena = nullptr, int loadPosition = -1);
 
     // The "new record" state: LineText := emptyRowText (the separator repeated
     // columnCount - 1 times), CellStart[k] := k for k < columnCount,
@@ -83,12 +102,16 @@ public:
     // Whether the row's block lives in an arena.
     bool inArena() const noexcept;
 
-    // Number of cells of the line that are in use (CellCount).
-    int cellCount() const noexcept { return m_cellCount; }
-    void setCellCount(int count) noexcept { m_cellCount = count; }
+    // Whether the row's block leaves its cell starts out (see above).
+    bool packed() const noexcept;
+
+    // Number of cells of the line that are in use (CellCount), 0 to 80.
+    int cellCount() const noexcept;
+    void setCellCount(int count);
     // Index among the data lines of the working file, -1 for appended records.
-    int loadPosition() const noexcept { return m_loadPosition; }
-    void setLoadPosition(int position) noexcept { m_loadPosition = position; }
+    // Setting one on a packed row without room for it moves the row to the heap.
+    int loadPosition() const noexcept;
+    void setLoadPosition(int position);
 
     // The whole line (LineText), valid until the row changes.
     std::string_view lineText() const noexcept;
@@ -128,8 +151,17 @@ public:
 private:
     struct Header;
     Header* header() const noexcept;
+    // A row of `line` with `slots` starts, room for `capacity` characters
+    // (at least the line's), CellCount `cellCount` and LoadPosition
+    // `loadPosition`; packed when it goes into an arena and can be.
     static CsvRow build(std::string_view line, const std::uint16_t* starts, int slots, int capacity,
-                        CsvRowArena* arena = nullptr);
+                        int cellCount, int loadPosition, CsvRowArena* arena = nullptr);
+    // The starts of the row's slots: its stored ones, or, for a packed row,
+    // those found from its line, valid until the next call on this thread
+    // (`scratch` serves a row without a block).
+    const std::uint16_t* starts(CellStarts& scratch) const noexcept;
+    // Turns a packed row into a heap row that stores its starts.
+    void unpack();
     // A copy in a block fitted to the line: from the arena when given,
     // else the heap.
     static CsvRow fittedCopy(const CsvRow& row, CsvRowArena* arena);
@@ -142,6 +174,4 @@ private:
     bool assignInPlace(const CsvRow& other) noexcept;
 
     unsigned char* m_block = nullptr;
-    std::int32_t m_cellCount = 0;
-    std::int32_t m_loadPosition = -1;
 };

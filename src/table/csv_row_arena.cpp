@@ -3,6 +3,7 @@
 #include "base/large_block.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -25,13 +26,32 @@ CsvRowArena::~CsvRowArena() {
     release();
 }
 
-void* CsvRowArena::allocate(std::size_t bytes) {
-    bytes = roundUp(std::max<std::size_t>(bytes, 1), kAlignment);
-    if (static_cast<std::size_t>(m_end - m_next) < bytes)
-        addChunk(bytes);
+void* CsvRowArena::allocate(std::size_t bytes, std::size_t alignment) {
+    alignment = std::clamp<std::size_t>(alignment, 1, kAlignment);
+    bytes = std::max<std::size_t>(bytes, 1);
+    // Chunks begin aligned to 8: aligning the offset aligns the address.
+    const auto misaligned = reinterpret_cast<std::uintptr_t>(m_next) & (alignment - 1);
+    const std::size_t padding = misaligned ? alignment - misaligned : 0;
+    if (static_cast<std::size_t>(m_end - m_next) < padding + bytes) {
+        addChunk(roundUp(bytes, kAlignment));
+        void* block = m_next;
+        m_next += bytes;
+        return block;
+    }
+    m_next += padding;
     void* block = m_next;
     m_next += bytes;
     return block;
+}
+
+void CsvRowArena::freeChunks(const std::vector<Chunk>& chunks) noexcept {
+    if (chunks.empty())
+        return;
+    // Counted before the memory goes, so that no reader can see an old
+    // address with the old count once the memory is reused.
+    s_generation.fetch_add(1, std::memory_order_acq_rel);
+    for (const Chunk& chunk : chunks)
+        freeLargeBlock(chunk.base);
 }
 
 void CsvRowArena::addChunk(std::size_t atLeast) {
@@ -96,8 +116,7 @@ CsvRowArena::Chunks::~Chunks() {
 }
 
 void CsvRowArena::Chunks::freeAll() noexcept {
-    for (const Chunk& chunk : m_list)
-        freeLargeBlock(chunk.base);
+    freeChunks(m_list);
     m_list.clear();
     m_bytes = 0;
 }
@@ -125,8 +144,7 @@ void CsvRowArena::adoptChunks(Chunks&& chunks) {
 
 void CsvRowArena::release() noexcept {
     freeLargeBlock(takePreparedChunk().base);
-    for (const Chunk& chunk : m_chunks)
-        freeLargeBlock(chunk.base);
+    freeChunks(m_chunks);
     m_chunks.clear();
     m_chunks.shrink_to_fit();
     m_next = nullptr;

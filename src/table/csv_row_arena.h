@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <vector>
 
@@ -58,9 +60,16 @@ public:
     CsvRowArena& operator=(const CsvRowArena&) = delete;
     ~CsvRowArena();
 
-    // Room for `bytes` bytes, aligned to 8. Throws std::bad_alloc when the
-    // system has no memory left.
-    void* allocate(std::size_t bytes);
+    // Room for `bytes` bytes, aligned to `alignment` (a power of two up to
+    // 8). Throws std::bad_alloc when the system has no memory left.
+    void* allocate(std::size_t bytes, std::size_t alignment = 8);
+
+    // Counts the times any arena gave memory back (release, or chunks taken
+    // out and freed): a block address seen before a change of this number
+    // may since hold another block. Any thread.
+    static std::uint64_t generation() noexcept {
+        return s_generation.load(std::memory_order_acquire);
+    }
 
     // Frees every chunk. REQUIRES: no row refers to a block of this arena.
     void release() noexcept;
@@ -79,6 +88,9 @@ public:
 
 private:
     void addChunk(std::size_t atLeast);
+    // Frees chunks and counts a new generation.
+    static void freeChunks(const std::vector<Chunk>& chunks) noexcept;
+    static inline std::atomic<std::uint64_t> s_generation{0};
     // Maps the next chunk of `size` bytes and touches its pages on another
     // thread. Nothing is prepared when the memory is not there.
     void prepareChunk(std::size_t size) noexcept;

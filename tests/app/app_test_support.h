@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTest>
 #include <deque>
@@ -195,6 +196,25 @@ protected:
 private:
     std::string m_workingFile;
     ErrorReporter* m_errorReporter = nullptr;
+};
+
+// Calls `painted` whenever the widget is about to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted)
+        : m_painted(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_painted;
 };
 
 } // namespace apptest

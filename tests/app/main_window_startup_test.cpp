@@ -192,6 +192,59 @@ TEST_F(StartupTest, StatusFollowsImportMovesClearAndAnUnpostedAppend) {
     EXPECT_EQ(status(), QStringLiteral("  0 of 0"));
 }
 
+// A long list shows its first rows, and the counter counts them, while the
+// rest is still read: the first batch of rows is painted at once, not when
+// the import ends (the window then waited for the whole list).
+TEST_F(StartupTest, TheGridShowsAndCountsTheFirstRowsWhileTheRestIsRead) {
+    auto& w = start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    constexpr int kLines = 20000;
+    const std::string list = writePriceList(dir, "list.txt", kLines);
+    struct Painted {
+        int rows;
+        QString status;
+        QString firstNumber;
+    };
+    std::vector<Painted> painted;
+    const int numberColumn = w.gridModel().sectionOf(w.dbGrid1().columnByFieldName("NUMMER"));
+    ASSERT_GE(numberColumn, 0);
+    PaintWatch watch(*w.gridView().viewport(), [&] {
+        const int rows = w.gridModel().rowCount();
+        if (rows > 0)
+            painted.push_back(
+                {rows, status(), w.gridModel().index(0, numberColumn).data().toString()});
+    });
+    std::vector<std::pair<int, int>> inserted;
+    QObject::connect(
+        &w.gridModel(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
+    dialogs.answerOpen(list);
+    w.openFile1Click();
+
+    // The table was empty: its first row is the list's first line.
+    const auto firstNumber = w.data().fieldValueAt(0, w.data().fieldByName("NUMMER"));
+    ASSERT_TRUE(firstNumber.has_value());
+
+    ASSERT_FALSE(painted.empty());
+    const Painted first = painted.front();
+    EXPECT_GT(first.rows, 0);
+    EXPECT_LT(first.rows, kLines) << "the first rows were painted only after the import";
+    EXPECT_EQ(first.status, QStringLiteral("  %1 of %1").arg(first.rows));
+    EXPECT_EQ(first.firstNumber.toStdString(), std::get<std::string>(*firstNumber));
+    // The rows came as insertions in file order, one range after the other.
+    ASSERT_GE(inserted.size(), 2u);
+    int next = 0;
+    for (const auto& [from, to] : inserted) {
+        EXPECT_EQ(from, next);
+        next = to + 1;
+    }
+    EXPECT_EQ(next, kLines);
+    EXPECT_EQ(w.gridModel().rowCount(), kLines);
+    EXPECT_EQ(status(), QStringLiteral("  %1 of %1").arg(kLines));
+    EXPECT_EQ(w.gridView().currentIndex().row(), kLines - 1);
+}
+
 TEST_F(StartupTest, OpenFileCancelledImportsNothingAndAMissingFileIsReported) {
     auto& w = start();
     dialogs.answerOpen(std::nullopt);

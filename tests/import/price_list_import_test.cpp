@@ -3,9 +3,13 @@
 #include "import_test_support.h"
 #include "price_list_generator.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -232,18 +236,26 @@ TEST_F(ImportPriceList, GeneratedListWithTrapsArrivesWhole) {
     }
 }
 
-// Records every report; asks to stop at report number `stopAt` (1-based,
-// 0: never).
+// Records every report that says more bytes than the one before (a report
+// after a batch; those while the next batch is slow to come repeat the last
+// figure and are only counted); asks to stop at recorded report number
+// `stopAt` (1-based, 0: never).
 class RecordingProgress : public ImportProgress {
 public:
     bool report(std::uint64_t bytesRead, std::uint64_t fileSize) override {
-        reports.emplace_back(bytesRead, fileSize);
         fromImportingThread = fromImportingThread && std::this_thread::get_id() == importingThread;
+        if (!reports.empty() && bytesRead <= reports.back().first) {
+            EXPECT_EQ(bytesRead, reports.back().first) << "the bytes read went back";
+            ++repeated;
+            return true;
+        }
+        reports.emplace_back(bytesRead, fileSize);
         return reports.size() != stopAt;
     }
 
     std::size_t stopAt = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    int repeated = 0;
     std::thread::id importingThread = std::this_thread::get_id();
     bool fromImportingThread = true;
 };
@@ -258,14 +270,11 @@ TEST_F(ImportPriceList, ProgressGrowsToTheFileSize) {
     const ImportResult result = importPriceList(path, m_sink, nullptr, {}, &progress);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.rowsAdded, kLines);
-    // One report a batch of 1,024 lines, the last one included.
+    // One report a batch of 1,024 lines, the last one included, each with
+    // more bytes than the one before.
     ASSERT_EQ(progress.reports.size(), (kLines + 1023) / 1024);
-    std::uint64_t before = 0;
-    for (const auto& [bytes, fileSize] : progress.reports) {
+    for (const auto& [bytes, fileSize] : progress.reports)
         EXPECT_EQ(fileSize, size);
-        EXPECT_GT(bytes, before);
-        before = bytes;
-    }
     // The generated list ends in a Ctrl-Z tail, which is not read.
     EXPECT_LE(progress.reports.back().first, size);
     EXPECT_GT(progress.reports.back().first, size * 9 / 10);
@@ -390,6 +399,90 @@ TEST(ImportFifo, LateWriterIsReadToTheEnd) {
     const ImportResult result = importPriceList(fifo, sink, nullptr, {}, &progress);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.rowsAdded, 2u);
+}
+
+// A source that pauses (a FIFO whose writer is slow) keeps the progress
+// told while the import waits for the next batch, so the window stays
+// painted and can be cancelled; the rows read so far are stored first.
+TEST(ImportFifo, APausingWriterKeepsTheProgressToldAndStopStopsIt) {
+    // A stopped import closes the FIFO while the writer may still write.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped in the pause" : "read to the end");
+        TempDir dir;
+        const std::string fifo = (dir.path() / "list.fifo").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        constexpr int kFirst = 1500;
+        constexpr int kRest = 700;
+        std::string first;
+        for (int i = 0; i < kFirst; ++i)
+            first += trelmLine("F" + std::to_string(i)) + "\r\n";
+        std::string rest;
+        for (int i = 0; i < kRest; ++i)
+            rest += trelmLine("R" + std::to_string(i)) + "\r\n";
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool goOn = false;
+        // The writer writes the first lines, then waits until the import has
+        // reported during the pause (a guard only bounds the wait).
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            out << first << std::flush;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(60), [&] { return goOn; });
+            }
+            out << rest;
+        });
+        class PausedProgress : public ImportProgress {
+        public:
+            PausedProgress(std::mutex& mutex, std::condition_variable& changed, bool& goOn,
+                           const RecordingSink& sink, bool stop)
+                : m_mutex(mutex)
+                , m_changed(changed)
+                , m_goOn(goOn)
+                , m_sink(sink)
+                , m_stop(stop) {}
+            bool report(std::uint64_t bytes, std::uint64_t) override {
+                if (bytes == 0 || bytes != m_lastBytes) {
+                    m_lastBytes = bytes;
+                    return true;
+                }
+                // A report while the next batch is awaited.
+                ++pauseReports;
+                rowsAtPause = static_cast<long>(m_sink.m_lines.size());
+                if (pauseReports < 3)
+                    return true;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_goOn = true;
+                }
+                m_changed.notify_all();
+                return !m_stop;
+            }
+            int pauseReports = 0;
+            long rowsAtPause = 0;
+
+        private:
+            std::mutex& m_mutex;
+            std::condition_variable& m_changed;
+            bool& m_goOn;
+            const RecordingSink& m_sink;
+            bool m_stop;
+            std::uint64_t m_lastBytes = 0;
+        };
+        CallLog log;
+        RecordingSink sink(log);
+        PausedProgress progress(mutex, changed, goOn, sink, stop);
+        const ImportResult result = importPriceList(fifo, sink, nullptr, {}, &progress);
+        writer.join();
+        EXPECT_GE(progress.pauseReports, 3);
+        // The first full batch was stored before the pause.
+        EXPECT_EQ(progress.rowsAtPause, 1024);
+        EXPECT_EQ(result.stopped, stop);
+        EXPECT_EQ(result.rowsAdded, stop ? 1024u : std::uint64_t(kFirst + kRest));
+    }
 }
 
 } // namespace

@@ -190,10 +190,11 @@ TEST(TableImport, OutOfMemoryEndsTheImportInsteadOfDroppingRows) {
 #endif
 #endif
     TempDir dir;
-    // About 52 MB of price list: its rows need more than the 40 MB the child
-    // may still map.
+    // About 130 MB of price list: its rows (about 100 bytes each, with the
+    // row list) need far more than the 40 MB the child may still map, even
+    // where earlier tests left freed memory mapped that it may reuse.
     const std::string path = (dir.path() / "big.txt").string();
-    writePriceListFile(path, 400000, 3, false);
+    writePriceListFile(path, 1000000, 3, false);
 
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);

@@ -238,18 +238,158 @@ TEST(CsvRow, ArenaRowsReadWriteAndCopyLikeHeapRows) {
     EXPECT_EQ(inArena.getCell(1), std::string(300, 't'));
     EXPECT_EQ(copy.getCell(1), "two");
 
-    CsvRow stored = CsvRow::copyInto(copy, arena);
-    stored.setLoadPosition(9);
+    CsvRow positioned = copy;
+    positioned.setLoadPosition(9);
+    CsvRow stored = CsvRow::copyInto(positioned, arena);
     EXPECT_TRUE(stored.inArena());
+    EXPECT_EQ(stored.loadPosition(), 9);
     EXPECT_EQ(stored.lineText(), copy.lineText());
     EXPECT_EQ(stored.cellCount(), 4);
     // An assignment never writes into an arena block: other rows may follow it.
     stored = CsvRow::fromLine("x", ',', false, true);
     EXPECT_FALSE(stored.inArena());
 
-    const CsvRow loaded = CsvRow::fromLine("p,q", ',', false, true, &arena);
+    const CsvRow loaded = CsvRow::fromLine("p,q", ',', false, true, &arena, 3);
     EXPECT_TRUE(loaded.inArena());
     EXPECT_EQ(loaded.getCell(1), "q");
+    EXPECT_EQ(loaded.loadPosition(), 3);
+}
+
+// A row in an arena leaves its cell starts out when its separators give
+// them; whatever its line, it must read exactly as the same row on the heap,
+// which stores them.
+struct PackedCase {
+    const char* name;
+    std::string line;
+    std::vector<std::uint16_t> starts; // empty: split the line with quotes
+    char separator;
+    bool packed;
+    std::vector<std::string> cells = {}; // not empty: the row of these cells
+};
+
+std::vector<PackedCase> packedCases() {
+    const std::string longCell(2045, 'l');
+    return {
+        {"price list row",
+         "9658682,100001-32,Muffe Profil,2472.68,3462.24,,4078963202621,47,5,9,2,,m",
+         {},
+         ',',
+         true},
+        {"empty cells", ",,,,", {}, ',', true},
+        {"one cell", "alone", {}, ',', true},
+        {"semicolon", "a;b b;;c", {}, ';', true},
+        {"blanks around cells", " a , b\t,c ", {}, ',', true},
+        {"quoted separator", "a,\"b,c\",d", {}, ',', false},
+        {"quoted separator in the last cell", "a,\"b,c\"", {}, ',', true},
+        {"quoted separator, quotes kept", "\"x,y\",\"\",z", {}, ',', false},
+        // Laid out by hand: the cut line no longer reaches the last starts.
+        // The 2048-character cut leaves the last cells beyond the line.
+        {"cut line", "", {}, ',', true, {longCell, "abcdefg", "x", "y"}},
+        {"a start that skips a separator", "a,b,c", {0, 4}, ',', false},
+        // Packed by the character its starts follow: it reads the same.
+        {"starts behind another character", "ab,cd", {0, 1}, ',', true},
+        {"fewer starts than separators", "a,b,c,d", {0, 2}, ',', true},
+    };
+}
+
+TEST(CsvRow, PackedRowsReadAsHeapRows) {
+    for (const PackedCase& c : packedCases()) {
+        SCOPED_TRACE(c.name);
+        CsvRowArena arena;
+        CsvRow heap;
+        CsvRow stored;
+        std::vector<std::string_view> cells(c.cells.begin(), c.cells.end());
+        if (!cells.empty()) {
+            heap = CsvRow::fromCells(cells, c.separator);
+            stored = CsvRow::fromCells(cells, c.separator, &arena);
+            ASSERT_EQ(heap.lineText().size(), 2048u);
+        } else if (c.starts.empty()) {
+            heap = CsvRow::fromLine(c.line, c.separator, false, true);
+            stored = CsvRow::fromLine(c.line, c.separator, false, true, &arena);
+        } else {
+            heap = CsvRow::fromLayout(c.line, c.starts);
+            stored = CsvRow::fromLayout(c.line, c.starts, &arena);
+        }
+        EXPECT_FALSE(heap.packed());
+        EXPECT_EQ(stored.packed(), c.packed);
+        EXPECT_EQ(stored.lineText(), heap.lineText());
+        EXPECT_EQ(stored.cellCount(), heap.cellCount());
+        EXPECT_EQ(stored.slotCount(), heap.slotCount());
+        EXPECT_EQ(stored.loadPosition(), -1);
+        for (int k = -1; k <= heap.slotCount() + 1; ++k) {
+            EXPECT_EQ(stored.cellStart(k), heap.cellStart(k)) << k;
+            EXPECT_EQ(stored.getCell(k), heap.getCell(k)) << k;
+        }
+        // A copy leaves the arena with the same cells; so does a write.
+        const CsvRow copy = stored;
+        EXPECT_FALSE(copy.inArena());
+        EXPECT_EQ(cellsOf(copy, heap.slotCount()), cellsOf(heap, heap.slotCount()));
+        CsvRow written = stored;
+        CsvRow expected = heap;
+        const int last = heap.slotCount() - 1;
+        written.setCell(last, "new", c.separator);
+        expected.setCell(last, "new", c.separator);
+        EXPECT_EQ(written.lineText(), expected.lineText());
+        EXPECT_EQ(cellsOf(written, heap.slotCount()), cellsOf(expected, heap.slotCount()));
+    }
+}
+
+TEST(CsvRow, WritingAPackedRowMovesItToTheHeap) {
+    CsvRowArena arena;
+    CsvRow row = CsvRow::fromLine("a,b,c", ',', false, true, &arena);
+    ASSERT_TRUE(row.packed());
+    ASSERT_TRUE(row.inArena());
+    row.setCell(1, "B");
+    EXPECT_FALSE(row.inArena());
+    EXPECT_FALSE(row.packed());
+    EXPECT_EQ(row.lineText(), "a,B,c");
+    EXPECT_EQ(cellsOf(row, 3), (Cells{"a", "B", "c"}));
+
+    // A packed row has no room for a load position: it gets one on the heap.
+    CsvRow other = CsvRow::fromLine("x,y", ',', false, true, &arena);
+    other.setLoadPosition(12);
+    EXPECT_EQ(other.loadPosition(), 12);
+    EXPECT_EQ(cellsOf(other, 2), (Cells{"x", "y"}));
+    // Setting none changes nothing.
+    CsvRow plain = CsvRow::fromLine("p,q", ',', false, true, &arena);
+    plain.setLoadPosition(-1);
+    EXPECT_TRUE(plain.inArena());
+}
+
+TEST(CsvRow, PackedRowCostsItsLineAndEightBytes) {
+    EXPECT_EQ(sizeof(CsvRow), sizeof(void*));
+    CsvRowArena arena;
+    const std::string line =
+        "9658682,100001-32,Muffe Profil,2472.68,3462.24,,4078963202621,47,5,9,2,,m";
+    const CsvRow row = CsvRow::fromLine(line, ',', false, true, &arena);
+    EXPECT_EQ(row.heapBytes(), line.size() + 8);
+    // Blocks follow each other with no more than the 2-byte alignment between.
+    const CsvRow next = CsvRow::fromLine(line, ',', false, true, &arena);
+    const auto distance = reinterpret_cast<const char*>(next.lineText().data()) -
+                          reinterpret_cast<const char*>(row.lineText().data());
+    EXPECT_LE(static_cast<std::size_t>(distance), line.size() + 8 + 1);
+    // A row that must keep its starts pays for them.
+    const CsvRow quoted = CsvRow::fromLine("\"a,b\",c,d", ',', false, true, &arena);
+    EXPECT_EQ(quoted.heapBytes(), std::string_view("\"a,b\",c,d").size() + 8 + 3 * 2);
+}
+
+TEST(CsvRow, PackedStartsAreFoundAnewForANewRowAtAnOldAddress) {
+    // The starts of the last packed row read are kept by its address; an
+    // arena that gave its memory back may hand out that address again for
+    // another line.
+    CsvRowArena arena;
+    const void* first = nullptr;
+    {
+        const CsvRow row = CsvRow::fromLine("a,bb,ccc", ',', false, true, &arena);
+        first = row.lineText().data();
+        ASSERT_EQ(row.cellStart(2), 5);
+    }
+    arena.release();
+    const CsvRow row = CsvRow::fromLine("xxxx,y,z", ',', false, true, &arena);
+    if (row.lineText().data() != first)
+        GTEST_LOG_(INFO) << "the new row got another address";
+    EXPECT_EQ(row.cellStart(1), 5);
+    EXPECT_EQ(row.cellStart(2), 7);
 }
 
 TEST(CsvRowArena, BlocksAreAlignedAndDisjointAcrossChunks) {
@@ -275,6 +415,13 @@ TEST(CsvRowArena, BlocksAreAlignedAndDisjointAcrossChunks) {
         ASSERT_EQ(block[0], expected) << i;
         ASSERT_EQ(block[size - 1], expected) << i;
     }
+    // Smaller alignments pack blocks closer.
+    auto* two = static_cast<unsigned char*>(arena.allocate(3, 2));
+    auto* next = static_cast<unsigned char*>(arena.allocate(3, 2));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(two) % 2, 0u);
+    EXPECT_EQ(next - two, 4);
+    auto* eight = static_cast<unsigned char*>(arena.allocate(1));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(eight) % 8, 0u);
     EXPECT_GE(arena.reservedBytes(), std::size_t{40} << 20);
     arena.release();
     EXPECT_EQ(arena.reservedBytes(), 0u);
