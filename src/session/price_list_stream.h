@@ -35,7 +35,7 @@ class TableImportSink;
 // thread of its own (price_list_import.h).
 class PriceListStream : public ExportRowFeed {
 public:
-    static constexpr int kSliceRows = 8192;
+    static constexpr int kSliceRows = 32768;
 
     // More rows than the target holds came. `rows` is the rows read so far;
     // `exact` is true when they are all the lists' rows (the last list

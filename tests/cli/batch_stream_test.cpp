@@ -23,6 +23,10 @@ namespace {
 
 using namespace clitest;
 
+// A slice and a part of the next, and fewer rows with the lists below than
+// an .xls sheet holds.
+constexpr std::uint64_t kBigLines = PriceListStream::kSliceRows + 12000;
+
 const std::string kSameExport = std::string(TRELM_SOURCE_DIR) + "/tests/app/same_export.py";
 
 struct FormatCase {
@@ -44,7 +48,7 @@ protected:
         // Generated articles with the faults real lists have (commas,
         // quotes, tabs, umlauts, short and overlong lines), then lists as
         // suppliers send them in other code pages.
-        writePriceListFile(file("big.txt"), 2 * PriceListStream::kSliceRows + 3000, 11, true);
+        writePriceListFile(file("big.txt"), kBigLines, 11, true);
         using namespace supplierlists;
         writeFile(file("quoted.txt"),
                   makeList({"quoted", Text::QuotedNames, Encoding::Utf8, 300, 40}).bytes);
@@ -110,7 +114,7 @@ TEST_F(BatchStream, EveryRowOfEverySliceIsWrittenOnce) {
     runBatchExport(request("out.csv", TExportFormat::efCSV, {file("quoted.txt"), file("big.txt")}),
                    nullptr);
     const std::vector<std::string> lines = linesOf(readFile(file("out.csv")));
-    ASSERT_EQ(lines.size(), 1u + 300 + 2 * PriceListStream::kSliceRows + 3000);
+    ASSERT_EQ(lines.size(), 1u + 300 + kBigLines);
     PriceListGenerator generator(11, true);
     // Every generated NUMMER in order, behind the 300 supplier lines.
     for (std::size_t i = 301; i < lines.size(); ++i) {
@@ -170,9 +174,11 @@ TEST_F(BatchStream, StopInTheSecondSliceLeavesNoTarget) {
         PriceListSession session(programExportClasses(servers));
         const TExportFormat format =
             std::string(target).ends_with(".html") ? TExportFormat::efHTML : TExportFormat::efExcel;
-        std::unique_ptr<StagedTarget> staged = session.stageExport(format, file(target), lists());
+        // Four slices and more: the reading ends with the export.
+        const std::vector<std::string> big = {file("big.txt"), file("big.txt"), file("big.txt")};
+        std::unique_ptr<StagedTarget> staged = session.stageExport(format, file(target), big);
         session.openWithoutWorkingFile();
-        PriceListStream rows(session, lists(), CodePage::Automatic, std::nullopt, {});
+        PriceListStream rows(session, big, CodePage::Automatic, std::nullopt, {});
         StopAt stop(PriceListStream::kSliceRows + 10);
         EXPECT_EQ(session.exportTo(format, *staged, &stop, &rows).status, ExportStatus::Stopped);
         EXPECT_LT(rows.rowsRead(), std::uint64_t(3 * PriceListStream::kSliceRows));
