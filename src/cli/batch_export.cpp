@@ -10,7 +10,6 @@
 #include "session/staged_target.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -79,15 +78,6 @@ std::string listReport(const std::string& priceList, const ImportResult& result)
     if (const std::string notes = importNotes(result); !notes.empty())
         text += "trelm-viewer: warning: " + priceList + ": " + notes + "\n";
     return text;
-}
-
-// Lets freed blocks of up to a few slices' rows stay in the process's heap
-// for reuse (the C library otherwise maps each such block anew and unmaps it
-// when freed).
-void keepFreedMemory() {
-    constexpr int kKeptBytes = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, kKeptBytes);
-    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
 }
 
 // The refusal of a table longer than the target's sheet.
@@ -203,10 +193,7 @@ void runBatchExport(const BatchExportRequest& request, BatchProgress* progress) 
         return;
     }
     // Without a sort the rows go from the price lists to the export a slice
-    // at a time; the table never holds more than one slice. The memory of a
-    // slice's rows is kept for the next one instead of going back to the
-    // system and being faulted in afresh, page by page, for every slice.
-    keepFreedMemory();
+    // at a time; the table never holds more than one slice.
     std::optional<std::uint64_t> rowLimit;
     if (request.format == TExportFormat::efExcel)
         rowLimit = excelMaxDataRows(excelFileFormat(target->writeName()));
