@@ -10,6 +10,8 @@
 #include "grid/db_grid.h"
 #include "table/csv_data_set.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <typeinfo>
 
@@ -38,8 +40,10 @@ bool TCustomDBGridExport::run() {
     } outputFileReset{m_outputFile};
     m_outputFile.reset();
 
+    m_rowFeedFailed = false;
     collectColumns();
-    const bool result = generateOutput();
+    // Rows the feed could not give would be missing from the output.
+    const bool result = generateOutput() && !m_rowFeedFailed;
     if (result)
         saveOutput();
     closeOutput();
@@ -155,8 +159,10 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
                 selected.push_back(row);
         }
     }
-    const auto count =
-        static_cast<std::uint32_t>(m_rowSelection ? selected.size() : table.recordCount());
+    const auto count = static_cast<std::uint32_t>(
+        m_rowFeed        ? std::min<std::uint64_t>(m_rowFeed->expectedRows(), UINT32_MAX)
+        : m_rowSelection ? selected.size()
+                         : table.recordCount());
     reportProgress(0, count, 0, m_caption);
 
     ControlsDisabled controls(table);
@@ -167,7 +173,11 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
         const auto* csvTable = dynamic_cast<const TCustomCsvDataSet*>(&table);
         table.first();
         std::uint32_t written = 0;
-        if (csvTable && canReadByRowIndex(*csvTable)) {
+        if (m_rowFeed) {
+            walkFeedRows(table, writeRow, written);
+            writeFooter();
+            reportProgress(0, written, written, m_caption);
+        } else if (csvTable && canReadByRowIndex(*csvTable)) {
             if (!table.eof()) {
                 m_rowTable = csvTable;
                 const int rows =
@@ -203,8 +213,10 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
                     table.last();
             }
         }
-        writeFooter();
-        reportProgress(0, count, count, m_caption);
+        if (!m_rowFeed) {
+            writeFooter();
+            reportProgress(0, count, count, m_caption);
+        }
     } catch (...) {
         m_rowTable = nullptr;
         error = std::current_exception();
@@ -225,6 +237,40 @@ void TCustomDBGridExport::walkRows(const std::function<void()>& writeRow,
     controls.enable();
     if (error)
         std::rethrow_exception(error);
+}
+
+void TCustomDBGridExport::walkFeedRows(TDataSet& table, const std::function<void()>& writeRow,
+                                       std::uint32_t& written) {
+    const std::uint64_t expected = m_rowFeed->expectedRows();
+    const auto* csvTable = dynamic_cast<const TCustomCsvDataSet*>(&table);
+    const TCustomCsvDataSet* byIndex =
+        csvTable && canReadByRowIndex(*csvTable) ? csvTable : nullptr;
+    for (;;) {
+        try {
+            if (!m_rowFeed->nextRows())
+                return;
+        } catch (...) {
+            m_rowFeedFailed = true;
+            throw;
+        }
+        table.first();
+        const int rows = byIndex ? byIndex->rowCount() : 0;
+        for (int i = 0; byIndex ? i < rows : !table.eof(); ++i) {
+            if (byIndex) {
+                m_rowTable = byIndex;
+                m_row = i;
+            }
+            writeRow();
+            m_rowTable = nullptr;
+            if (!byIndex)
+                table.next();
+            ++written;
+            const auto max = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::max<std::uint64_t>(expected, written), UINT32_MAX));
+            if (!reportProgress(0, max, written, m_caption))
+                return;
+        }
+    }
 }
 
 bool TCustomDBGridExport::readCellText(const TRecordColumn& entry, std::string& text) const {

@@ -38,6 +38,22 @@ using TExportProgressEvent =
                        std::uint32_t position, const std::string& text, bool& aContinue)>;
 using TExportNotifyEvent = std::function<void(TCustomDBGridExport& sender)>;
 
+// Rows that arrive while a run writes them: the batch mode reads its price
+// lists into the table a slice at a time while the export walks them, so
+// that the table never holds more than one slice, whatever the lists' size.
+class ExportRowFeed {
+public:
+    virtual ~ExportRowFeed() = default;
+    // Replaces the rows of the table behind the grid with the next slice;
+    // false, the table empty, when no rows are left. An exception (a price
+    // list that cannot be read, more rows than the target holds) ends the
+    // walk, and the run fails.
+    virtual bool nextRows() = 0;
+    // About how many rows come in all: the progress reports' max until the
+    // rows written pass it.
+    virtual std::uint64_t expectedRows() const = 0;
+};
+
 // The common base of the grid exporters. An exporter is pointed at a grid and
 // a file; run() writes the grid's columns, in grid order under their titles,
 // and every row of the table behind the grid, first to last in the table's
@@ -115,6 +131,12 @@ public:
     void setRowSelection(std::optional<std::vector<int>> rows) { m_rowSelection = std::move(rows); }
     const std::optional<std::vector<int>>& rowSelection() const { return m_rowSelection; }
 
+    // Where the rows come from while the run walks them (not owned; nullptr,
+    // the default: the table's rows as they are). With a feed the table
+    // starts empty and each slice is walked first to last; a run whose feed
+    // failed fails and saves nothing. REQUIRES: no row selection with a feed.
+    void setRowFeed(ExportRowFeed* feed) { m_rowFeed = feed; }
+
     // False for the field types that hold no plain value (unknown, blobs,
     // graphics, OLE, cursors, ADT, arrays, references, datasets, variants,
     // interfaces, GUIDs); true for all others.
@@ -162,6 +184,11 @@ protected:
     // rows are read by index without moving the cursor through each one; the
     // cursor still goes to the first row before and to the end after, so the
     // reports, the bookmark, the controls and the final position are the same.
+    //
+    // With a row feed the walk takes slice after slice from it and reads each
+    // slice's rows as above; max is the feed's expectation, or the rows
+    // written when they pass it, and the last report is (0, k, k) for the k
+    // rows written.
     void walkRows(const std::function<void()>& writeRow, const std::function<void()>& writeFooter);
 
     // The plain string value of entry's field in the row that writeRow() is
@@ -182,6 +209,9 @@ protected:
 private:
     // Whether the fields of the column table can be read by row index.
     bool canReadByRowIndex(const TCustomCsvDataSet& table) const;
+    // The rows of walkRows() taken from the row feed; `written` counts them.
+    void walkFeedRows(TDataSet& table, const std::function<void()>& writeRow,
+                      std::uint32_t& written);
 
     std::string m_caption;
     TDBGrid* m_grid = nullptr;
@@ -201,4 +231,7 @@ private:
     const TCustomCsvDataSet* m_rowTable = nullptr;
     int m_row = -1;
     std::optional<std::vector<int>> m_rowSelection;
+    ExportRowFeed* m_rowFeed = nullptr;
+    // The row feed failed during this run.
+    bool m_rowFeedFailed = false;
 };

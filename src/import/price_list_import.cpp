@@ -10,137 +10,160 @@
 #include <new>
 #include <string>
 
-namespace {
+std::string outOfMemoryMessage(std::uint64_t rows) {
+    return "out of memory after " + groupedDigits(rows) + " rows";
+}
 
 // Shows the wait pointer for its lifetime.
-class WaitCursorScope {
+class PriceListReading::WaitScope {
 public:
-    explicit WaitCursorScope(WaitCursor* cursor)
+    explicit WaitScope(WaitCursor* cursor)
         : m_cursor(cursor) {
         if (m_cursor)
             m_cursor->show();
     }
-    ~WaitCursorScope() {
+    ~WaitScope() {
         if (m_cursor)
             m_cursor->restore();
     }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
 
 private:
     WaitCursor* m_cursor;
 };
 
-// Calls sink.endFile() when it goes out of scope, also by an exception.
-class EndFileScope {
-public:
-    explicit EndFileScope(ImportSink& sink)
-        : m_sink(sink) {}
-    ~EndFileScope() { m_sink.endFile(); }
-    EndFileScope(const EndFileScope&) = delete;
-    EndFileScope& operator=(const EndFileScope&) = delete;
+PriceListReading::PriceListReading(const std::string& fileName, ImportSink& sink,
+                                   WaitCursor* waitCursor, const ImportOptions& options,
+                                   ImportProgress* progress)
+    : m_sink(sink)
+    , m_progress(progress)
+    , m_file(sink) {
+    try {
+        m_reader = std::make_unique<TrelmLineReader>(fileName, kTrelmLineWidth, options.blockSize);
+        // Used by the reading thread; read here once the last batch is in.
+        m_text = std::make_unique<LineTextConverter>(options.codePage);
+        m_reader->setTextConverter(m_text.get());
+        if (m_reader->fileSize() > 0) {
+            // A full line is 128 characters and a line feed at least.
+            constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
+            sink.expectLines(m_reader->fileSize() / kTypicalLineBytes + 1);
+        }
+        if (!m_reader->waitForData(0)) {
+            // A FIFO whose writer has not come yet: wait for it as every
+            // reading tool does, where the window lets the user cancel.
+            constexpr int kReportEvery = 100; // milliseconds
+            while (!m_reader->waitForData(progress ? kReportEvery : -1)) {
+                if (progress && !progress->report(0, 0)) {
+                    m_result.stopped = true;
+                    m_ended = true;
+                    return;
+                }
+            }
+        }
+        LineTextConverter& text = *m_text;
+        m_reader->sample([&text](std::string_view piece) { text.addSample(piece); });
+        m_wait = std::make_unique<WaitScope>(waitCursor);
+        m_preparer = sink.makePreparer();
+        m_reading = std::make_unique<LineReadingThread>(*m_reader, options.decimalSeparator,
+                                                        m_preparer.get());
+    } catch (const std::bad_alloc&) {
+        throw EImportError(outOfMemoryMessage(0));
+    }
+}
 
-private:
-    ImportSink& m_sink;
-};
+PriceListReading::~PriceListReading() {
+    finish();
+}
 
-} // namespace
+void PriceListReading::finish() noexcept {
+    m_ended = true;
+    // The reading thread stops before the reader and the preparer it uses
+    // go; the wait pointer is restored before endFile().
+    m_reading.reset();
+    m_wait.reset();
+}
 
-std::string outOfMemoryMessage(std::uint64_t rows) {
-    return "out of memory after " + groupedDigits(rows) + " rows";
+bool PriceListReading::readBatch() {
+    if (m_ended)
+        return false;
+    try {
+        return readBatchOrThrow();
+    } catch (const std::bad_alloc&) {
+        finish();
+        throw EImportError(outOfMemoryMessage(m_result.rowsAdded));
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+bool PriceListReading::readBatchOrThrow() {
+    std::unique_ptr<DecodedBatch> batch;
+    if (!m_progress) {
+        batch = m_reading->next();
+    } else {
+        // A slow source (a FIFO, a network share) must not freeze the
+        // window: while the next batch is slow to come, the progress hears
+        // again about ten times a second.
+        constexpr auto kReportEvery = std::chrono::milliseconds(100);
+        while (!(batch = m_reading->nextWithin(kReportEvery))) {
+            if (!m_progress->report(m_bytesStored, m_reader->fileSize())) {
+                m_result.stopped = true;
+                finish();
+                return false;
+            }
+        }
+    }
+    m_result.linesRead += batch->linesRead;
+    m_result.unreadNumbers += batch->unreadNumbers;
+    std::size_t nextPrepared = 0;
+    for (std::size_t i = 0; i < batch->ends.size(); ++i) {
+        const PreparedLine* prepared = nullptr;
+        PreparedLine laidOut;
+        if (batch->laidOut && batch->preparedOk[i]) {
+            laidOut = batch->prepared[nextPrepared++];
+            prepared = &laidOut;
+        }
+        try {
+            m_sink.addLine(batch->line(i), batch->decoded[i], prepared);
+            ++m_result.rowsAdded;
+        } catch (const ELineRejected&) {
+            // The line's content cannot be stored: it is skipped.
+            ++m_result.linesSkipped;
+        }
+    }
+    if (batch->endError)
+        std::rethrow_exception(batch->endError);
+    m_bytesStored = batch->bytesConsumed;
+    const bool goOn = !m_progress || m_progress->report(m_bytesStored, m_reader->fileSize());
+    if (batch->last) {
+        // The reading thread converted its last line before handing over
+        // this batch.
+        m_result.codePage = m_text->codePage();
+        m_result.charactersReplaced = m_text->replaced();
+        m_result.codePageClearCut = m_text->clearCut();
+        for (std::size_t i = 0; i < m_result.linesInOtherCodePages.size(); ++i)
+            m_result.linesInOtherCodePages[i] = m_text->linesIn(static_cast<CodePage>(i));
+        m_result.ctrlZLine = m_reader->ctrlZCut().line;
+        m_result.bytesAfterCtrlZ = m_reader->ctrlZCut().bytesNotRead;
+        finish();
+        return false;
+    }
+    if (!goOn) {
+        // The reading thread stops when it goes.
+        m_result.stopped = true;
+        finish();
+        return false;
+    }
+    m_reading->recycle(std::move(batch));
+    return true;
 }
 
 ImportResult importPriceList(const std::string& fileName, ImportSink& sink, WaitCursor* waitCursor,
                              const ImportOptions& options, ImportProgress* progress) {
-    ImportResult result;
-    sink.beginFile();
-    EndFileScope endFile(sink);
-
-    try {
-        TrelmLineReader reader(fileName, kTrelmLineWidth, options.blockSize);
-        // Used by the reading thread; read here once the last batch is in.
-        LineTextConverter text(options.codePage);
-        reader.setTextConverter(&text);
-        if (reader.fileSize() > 0) {
-            // A full line is 128 characters and a line feed at least.
-            constexpr std::uint64_t kTypicalLineBytes = kTrelmLineWidth + 1;
-            sink.expectLines(reader.fileSize() / kTypicalLineBytes + 1);
-        }
-        if (!reader.waitForData(0)) {
-            // A FIFO whose writer has not come yet: wait for it as every
-            // reading tool does, where the window lets the user cancel.
-            constexpr int kReportEvery = 100; // milliseconds
-            while (!reader.waitForData(progress ? kReportEvery : -1)) {
-                if (progress && !progress->report(0, 0)) {
-                    result.stopped = true;
-                    return result;
-                }
-            }
-        }
-        reader.sample([&text](std::string_view piece) { text.addSample(piece); });
-        WaitCursorScope wait(waitCursor);
-
-        const std::unique_ptr<LinePreparer> preparer = sink.makePreparer();
-        LineReadingThread reading(reader, options.decimalSeparator, preparer.get());
-        std::uint64_t bytesStored = 0;
-        for (;;) {
-            std::unique_ptr<DecodedBatch> batch;
-            if (!progress) {
-                batch = reading.next();
-            } else {
-                // A slow source (a FIFO, a network share) must not freeze
-                // the window: while the next batch is slow to come, the
-                // progress hears again about ten times a second.
-                constexpr auto kReportEvery = std::chrono::milliseconds(100);
-                while (!(batch = reading.nextWithin(kReportEvery))) {
-                    if (!progress->report(bytesStored, reader.fileSize())) {
-                        result.stopped = true;
-                        return result;
-                    }
-                }
-            }
-            result.linesRead += batch->linesRead;
-            result.unreadNumbers += batch->unreadNumbers;
-            std::size_t nextPrepared = 0;
-            for (std::size_t i = 0; i < batch->ends.size(); ++i) {
-                const PreparedLine* prepared = nullptr;
-                PreparedLine laidOut;
-                if (batch->laidOut && batch->preparedOk[i]) {
-                    laidOut = batch->prepared[nextPrepared++];
-                    prepared = &laidOut;
-                }
-                try {
-                    sink.addLine(batch->line(i), batch->decoded[i], prepared);
-                    ++result.rowsAdded;
-                } catch (const ELineRejected&) {
-                    // The line's content cannot be stored: it is skipped.
-                    ++result.linesSkipped;
-                }
-            }
-            if (batch->endError)
-                std::rethrow_exception(batch->endError);
-            bytesStored = batch->bytesConsumed;
-            const bool goOn = !progress || progress->report(bytesStored, reader.fileSize());
-            if (batch->last) {
-                // The reading thread converted its last line before handing
-                // over this batch.
-                result.codePage = text.codePage();
-                result.charactersReplaced = text.replaced();
-                result.codePageClearCut = text.clearCut();
-                for (std::size_t i = 0; i < result.linesInOtherCodePages.size(); ++i)
-                    result.linesInOtherCodePages[i] = text.linesIn(static_cast<CodePage>(i));
-                result.ctrlZLine = reader.ctrlZCut().line;
-                result.bytesAfterCtrlZ = reader.ctrlZCut().bytesNotRead;
-                return result;
-            }
-            if (!goOn) {
-                // The reading thread stops when it goes out of scope.
-                result.stopped = true;
-                return result;
-            }
-            reading.recycle(std::move(batch));
-        }
-    } catch (const std::bad_alloc&) {
-        throw EImportError(outOfMemoryMessage(result.rowsAdded));
+    PriceListReading reading(fileName, sink, waitCursor, options, progress);
+    while (reading.readBatch()) {
     }
+    return reading.result();
 }

@@ -182,6 +182,72 @@ struct ImportResult {
 // ends an import for lack of memory after `rows` rows.
 std::string outOfMemoryMessage(std::uint64_t rows);
 
+class LineReadingThread;
+class LineTextConverter;
+class TrelmLineReader;
+
+// The same import at the pace of its caller: each readBatch() stores the
+// next batch of lines into the sink, so that a caller can take the rows
+// away between batches (the batch mode hands them to an export and empties
+// the table again). Opening the file, the FIFO wait, the wait pointer, the
+// progress, the errors and the result are those of importPriceList(), which
+// is this class run to the end; sink.endFile() is called when the object
+// goes, also after an error.
+class PriceListReading {
+public:
+    // beginFile(), opens the file and waits for a FIFO's writer. Throws as
+    // importPriceList() does.
+    PriceListReading(const std::string& fileName, ImportSink& sink, WaitCursor* waitCursor,
+                     const ImportOptions& options = {}, ImportProgress* progress = nullptr);
+    ~PriceListReading();
+    PriceListReading(const PriceListReading&) = delete;
+    PriceListReading& operator=(const PriceListReading&) = delete;
+
+    // Stores the next batch of lines (at most DecodedBatch::kLines) and
+    // reports the progress; false once the file has ended or the progress
+    // asked to stop (no further call stores anything). Throws as
+    // importPriceList() does; the lines stored until then stay.
+    bool readBatch();
+    bool ended() const { return m_ended; }
+
+    // What the import did so far; complete once ended().
+    const ImportResult& result() const { return m_result; }
+
+private:
+    // beginFile() when made, endFile() when gone.
+    struct FileScope {
+        explicit FileScope(ImportSink& fileSink)
+            : sink(fileSink) {
+            sink.beginFile();
+        }
+        ~FileScope() { sink.endFile(); }
+        FileScope(const FileScope&) = delete;
+        FileScope& operator=(const FileScope&) = delete;
+        ImportSink& sink;
+    };
+    class WaitScope;
+
+    bool readBatchOrThrow();
+    // Ends the reading: the reading thread stops, the wait pointer goes.
+    void finish() noexcept;
+
+    ImportSink& m_sink;
+    ImportProgress* m_progress;
+    ImportResult m_result;
+    bool m_ended = false;
+    // Bytes of the file whose lines are stored, for the progress told while
+    // the next batch is slow to come.
+    std::uint64_t m_bytesStored = 0;
+    // Declared in the order they are made, so that they go in reverse: the
+    // reading thread first, endFile() last.
+    FileScope m_file;
+    std::unique_ptr<TrelmLineReader> m_reader;
+    std::unique_ptr<LineTextConverter> m_text;
+    std::unique_ptr<WaitScope> m_wait;
+    std::unique_ptr<LinePreparer> m_preparer;
+    std::unique_ptr<LineReadingThread> m_reading;
+};
+
 // Imports the file fileName into `sink` as described above. waitCursor and
 // progress may be null. Throws EInOutError when the file cannot be opened
 // ("File not found", ...) or reading it fails, EImportError when memory runs

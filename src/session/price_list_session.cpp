@@ -167,7 +167,7 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, const std::string
 }
 
 ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& target,
-                                         SessionProgress* progress) {
+                                         SessionProgress* progress, ExportRowFeed* rows) {
     std::unique_ptr<TCustomDBGridExport> exporter = m_exportClasses.create(format, &m_owner);
     if (!exporter) {
         target.discard();
@@ -178,6 +178,7 @@ ExportOutcome PriceListSession::exportTo(TExportFormat format, StagedTarget& tar
         csv->setExportSeparator(TExportSeparator::esComma);
     exporter->setFileName(target.writeName());
     exporter->setFileNameIsStaged(true);
+    exporter->setRowFeed(rows);
     bool stopped = false;
     if (progress) {
         exporter->setOnProgress([progress, &stopped](TCustomDBGridExport& sender, std::uint32_t,

@@ -14,6 +14,7 @@
 
 class SessionProgress;
 class StagedTarget;
+class ExportRowFeed;
 class WaitCursor;
 
 // What an export came to.
@@ -150,9 +151,11 @@ public:
     std::unique_ptr<StagedTarget> stageExport(TExportFormat format, const std::string& fileName,
                                               const std::vector<std::string>& inputsToCome = {},
                                               const std::string& writeExtension = {}) const;
-    // Exports into a target staged by stageExport().
+    // Exports into a target staged by stageExport(). With `rows` (not owned)
+    // the export takes the table's rows from that feed while it writes them
+    // (price_list_stream.h); a feed that fails fails the export.
     ExportOutcome exportTo(TExportFormat format, StagedTarget& target,
-                           SessionProgress* progress = nullptr);
+                           SessionProgress* progress = nullptr, ExportRowFeed* rows = nullptr);
 
 private:
     // Declared so that the grid goes first and the owner last.

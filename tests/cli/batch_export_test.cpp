@@ -142,7 +142,11 @@ TEST_F(BatchExport, MissingPriceListWritesNothing) {
     }
     EXPECT_EQ(readFile(file("out.csv")), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"list.txt", "out.csv"}));
-    EXPECT_TRUE(progress.reports.empty());
+    // The export ran over the first list's rows while the second was still
+    // to come, and ended with the failure.
+    for (const Report& report : progress.reports)
+        EXPECT_LE(report.position, 3u);
+    EXPECT_EQ(progress.finished, 1);
 }
 
 TEST_F(BatchExport, TargetInAMissingDirectoryFailsBeforeAnyImport) {
