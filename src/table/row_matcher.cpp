@@ -584,6 +584,7 @@ std::vector<int> RowMatcher::allMatches() const {
 
 std::vector<int> RowMatcher::allMatches(int begin, int end) const {
     std::vector<int> rows;
+    begin = std::max(begin, 0);
     end = std::min(end, m_table.rowCount());
     if (m_needle.empty() || begin >= end)
         return rows;
