@@ -4,7 +4,17 @@
 // apart). Each figure is the best of three runs, in wall-clock and
 // processor seconds. Also prints the memory the rows take. Figures only; no
 // pass or fail.
+//
+//   bench_sort               the generated rows above
+//   bench_sort LIST [COLUMN...]
+//                            a price list (trelm-generate-pricelist) imported
+//                            into the program's table, sorted by each column
+//                            (or the columns named) as a first title click
+//                            does (target: under 3 s each)
+#include "import/price_list_table.h"
+#include "import/table_import_sink.h"
 #include "table/cell_text.h"
+#include "table/csv_data_set.h"
 #include "table/csv_row.h"
 #include "table/sort_order.h"
 
@@ -101,9 +111,43 @@ void report(const char* name, Timing t) {
     std::printf("%-46s %7.3f s wall %7.3f s cpu\n", name, t.wall, t.cpu);
 }
 
+// Imports `list` into the program's table and sorts it by each column,
+// descending as a first title click does.
+int sortEveryColumn(const char* list, std::vector<std::string> names) {
+    TCsvDataSet table;
+    setupPriceListTable(table);
+    table.setFileName(std::string(list) + ".TD.csv");
+    table.setSavesChanges(false);
+    table.setCaseInsensitive(true);
+    table.open();
+    importFile(table, list, nullptr, '.');
+    std::printf("table: %d rows\n", table.rowCount());
+    if (names.empty()) {
+        for (int i = 0; i < table.fieldCount(); ++i)
+            names.push_back(table.field(i).fieldName());
+    }
+    double worst = 0;
+    for (const std::string& name : names) {
+        const double cpuStart = processSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        table.sort(name, false);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, wall);
+        std::printf("sort by %-20s %7.3f s wall %7.3f s cpu (target: under 3 s)\n", name.c_str(),
+                    wall, processSeconds() - cpuStart);
+    }
+    std::printf("slowest column %.3f s (target: under 3 s)\n", worst);
+    table.setSavesChanges(false);
+    table.close();
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1)
+        return sortEveryColumn(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     std::mt19937 random(2024);
     const long before = residentKilobytes();
     std::vector<CsvRow> rows;

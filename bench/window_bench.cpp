@@ -2,6 +2,11 @@
 // platform. Prints how long the user waits for what he does in the grid
 // (each should stay under one second) and what the window costs in memory
 // beyond the table (target: the import's own target plus 100 MB).
+// On a big table: a title click on any column under 3 s, "Select all
+// matches" of a word in about a tenth of the rows under 2 s, a find without
+// a match under 1 s, and the close (the working file written, with its
+// progress) within half the time the batch mode takes to export the same
+// list as CSV, which it measures first.
 //
 // The import of a long list: how soon the first screen of rows is painted
 // (target: under 1 s), when the whole list is usable (target: at most 0.3
@@ -15,9 +20,11 @@
 #include "app/error_report.h"
 #include "app/file_dialogs.h"
 #include "app/file_opener.h"
+#include "app/find_bar.h"
 #include "app/grid_view.h"
 #include "app/main_window.h"
 #include "app/price_list_model.h"
+#include "app/window_features.h"
 #include "bench_window_services.h"
 #include "bench_window_setup.h"
 #include "cli/batch_export.h"
@@ -28,7 +35,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -171,16 +180,39 @@ int main(int argc, char** argv) {
     std::printf("scroll to end       %.3f s\n", end);
     std::printf("scroll one page     %.3f s\n", page);
 
-    const double sort = seconds([&] {
-        window.dbGrid1TitleClick(*window.dbGrid1().columnByFieldName("NUMMER"));
+    // The first click on a column sorts it descending; the description is
+    // the slowest (long texts, many of them alike).
+    for (const char* column : {"NUMMER", "UVP", "BEZEICHNUNG"}) {
+        const double sort = seconds([&] {
+            window.dbGrid1TitleClick(*window.dbGrid1().columnByFieldName(column));
+            settle(view);
+        });
+        std::printf("title click %-12s %.3f s (target: under 3 s)\n", column, sort);
+    }
+
+    // Find: a text in no row walks the whole table.
+    FindBar& bar = *window.features().findBar();
+    bar.open();
+    view.setCurrentIndex(view.model()->index(0, 1));
+    bar.textEdit()->setText(QStringLiteral("~no such article~"));
+    // The answer alone: the count of the matches that starts with it runs
+    // in slices between other events afterwards.
+    const double noMatch = seconds([&] { bar.next(); });
+    std::printf("find, no match      %.3f s \"%s\" (target: under 1 s)\n", noMatch,
+                bar.statusLabel()->text().toLatin1().constData());
+    while (bar.counting())
+        QApplication::processEvents();
+    // "Select all matches" of a word of the descriptions.
+    bar.textEdit()->setText(QStringLiteral("Schraube"));
+    int matched = 0;
+    const double selectAll = seconds([&] {
+        matched = bar.selectAllMatches();
         settle(view);
     });
-    const double sortAgain = seconds([&] {
-        window.dbGrid1TitleClick(*window.dbGrid1().columnByFieldName("UVP"));
-        settle(view);
-    });
-    std::printf("title click NUMMER  %.3f s\n", sort);
-    std::printf("title click UVP     %.3f s\n", sortAgain);
+    std::printf("select all matches  %.3f s, %d rows (%.1f%% of the rows; target: under 2 s)\n",
+                selectAll, matched, 100.0 * matched / double(std::max(1L, lines)));
+    view.selectionModel()->clearSelection();
+    bar.hide();
 
     auto statusText = [&window] { return window.statusPanel(1)->text().toStdString(); };
     const double move = seconds([&] {
@@ -199,7 +231,8 @@ int main(int argc, char** argv) {
                 tableMiB, windowMiB, windowMiB - tableMiB);
 
     const double close = seconds([&] { window.close(); });
-    std::printf("close (write + delete working file) %.3f s, working file left: %s\n", close,
-                fs::exists(dir.path("TD.csv")) ? "yes" : "no");
+    std::printf("close (write + delete working file) %.3f s = %.2fx the batch CSV export "
+                "(target: under 0.5x), working file left: %s\n",
+                close, close / batchCsv, fs::exists(dir.path("TD.csv")) ? "yes" : "no");
     return 0;
 }

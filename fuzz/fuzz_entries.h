@@ -59,9 +59,7 @@ void fuzzWorkingFile(const std::uint8_t* data, std::size_t size);
 void fuzzCellText(const std::uint8_t* data, std::size_t size);
 
 // Byte 0: sort options; the rest gives the cells of rows (one row a line).
-// The quicksort stays in range, ends, and leaves a permutation of the rows,
-// both for the table's cell comparison and for an arbitrary comparison table
-// taken from the input.
+// The sort leaves a permutation of the rows, in order for text columns.
 void fuzzSort(const std::uint8_t* data, std::size_t size);
 
 // The input as a cell address of the built-in spreadsheet server. An

@@ -207,47 +207,4 @@ void fuzzSort(const std::uint8_t* data, std::size_t size) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     check(before == after, "the sort lost or changed rows");
-
-    // Any comparison that is a fixed function of the two items, transitive
-    // or not: every index stays in range, the sort ends, nothing is lost.
-    const std::size_t n = std::min<std::size_t>(payload.size() / 4, 64);
-    if (n < 2)
-        return;
-    std::vector<int> items(n);
-    for (std::size_t i = 0; i < n; ++i)
-        items[i] = static_cast<int>(i);
-    const auto answer = [&](int a, int b) {
-        if (a == b)
-            return 0;
-        const auto byte = static_cast<unsigned char>(
-            payload[(static_cast<std::size_t>(a) * n + static_cast<std::size_t>(b)) %
-                    payload.size()]);
-        return static_cast<int>(byte % 3) - 1;
-    };
-    std::size_t steps = 0;
-    const std::size_t stepLimit = 64 * n * n + 1000;
-    const auto inRange = [&](std::ptrdiff_t i) {
-        check(i >= 0 && static_cast<std::size_t>(i) < n,
-              message("index ", i, " outside 0..", n - 1));
-        check(++steps < stepLimit, "the quicksort does not end");
-    };
-    middlePivotQuicksort(
-        0, static_cast<std::ptrdiff_t>(n) - 1,
-        [&](std::ptrdiff_t i) {
-            inRange(i);
-            return items[static_cast<std::size_t>(i)];
-        },
-        [&](std::ptrdiff_t i, int pivot) {
-            inRange(i);
-            return answer(items[static_cast<std::size_t>(i)], pivot);
-        },
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) {
-            inRange(i);
-            inRange(j);
-            std::swap(items[static_cast<std::size_t>(i)], items[static_cast<std::size_t>(j)]);
-        });
-    std::vector<int> sorted = items;
-    std::sort(sorted.begin(), sorted.end());
-    for (std::size_t i = 0; i < n; ++i)
-        check(sorted[i] == static_cast<int>(i), "the quicksort lost or doubled items");
 }

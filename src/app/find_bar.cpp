@@ -28,6 +28,9 @@ namespace {
 constexpr int kCountSliceRows = 32768;
 // A "Select all matches" scan that runs longer shows the progress window.
 constexpr qint64 kShowProgressAfterMs = 500;
+// Rows one step of that scan searches (on every core) before it looks at
+// the clock and the Cancel button: about a tenth of a second.
+constexpr int kSelectSliceRows = 1 << 20;
 
 // The text in the table's code page; nullopt when it holds a character the
 // code page lacks (no cell can hold it, so nothing matches).
@@ -199,10 +202,8 @@ void FindBar::countSlice() {
     }
     Count& count = *m_count;
     const int end = std::min(count.rows, count.next + kCountSliceRows);
-    for (int row = count.next; row < end; ++row) {
-        if (count.matcher->matches(row))
-            count.matches.push_back(row);
-    }
+    const std::vector<int> slice = count.matcher->allMatches(count.next, end);
+    count.matches.insert(count.matches.end(), slice.begin(), slice.end());
     count.next = end;
     if (count.done()) {
         m_countTimer->stop();
@@ -314,12 +315,10 @@ int FindBar::selectAllMatches() {
         EventThrottle throttle(
             std::chrono::milliseconds(m_progress ? m_progress->interval() : 200));
         bool shown = false;
-        for (int start = 0; start < rows; start += kCountSliceRows) {
-            const int end = std::min(rows, start + kCountSliceRows);
-            for (int row = start; row < end; ++row) {
-                if (matcher.matches(row))
-                    found.push_back(row);
-            }
+        for (int start = 0; start < rows; start += kSelectSliceRows) {
+            const int end = std::min(rows, start + kSelectSliceRows);
+            const std::vector<int> slice = matcher.allMatches(start, end);
+            found.insert(found.end(), slice.begin(), slice.end());
             if (!m_progress || end == rows)
                 continue;
             if (!shown && clock.elapsed() > kShowProgressAfterMs) {

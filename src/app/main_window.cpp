@@ -4,6 +4,7 @@
 #include "app/codepage.h"
 #include "app/column_chooser.h"
 #include "app/error_report.h"
+#include "app/event_throttle.h"
 #include "app/export_formats.h"
 #include "app/file_opener.h"
 #include "app/grid_header.h"
@@ -381,26 +382,39 @@ void TFORM_TRELMIMPORT::closeTable() {
         m_session->close();
         return;
     }
-    // The write cannot report its progress: the window says what runs, with
-    // a busy bar, and is painted before the work starts.
+    // The write reports the rows written; the window shows them in the
+    // progress window (no Cancel: the close must end) while the event loop
+    // takes no input.
     BusyScope busy;
+    const auto rows = static_cast<std::uint32_t>(data().rowCount());
     m_progressDialog1->setCaption(tr("Saving the working file...").toStdString());
-    m_progressDialog1->setText(fillIn(tr("Writing %1 rows to %2"),
-                                      {std::to_string(data().rowCount()), data().fileName()}));
+    m_progressDialog1->setText(
+        fillIn(tr("Writing %1 rows to %2"), {std::to_string(rows), data().fileName()}));
     m_progressDialog1->setMin(0);
-    m_progressDialog1->setMax(0);
+    m_progressDialog1->setMax(rows);
     m_progressDialog1->setPosition(0);
     const bool showCancel = m_progressDialog1->showCancel();
     m_progressDialog1->setShowCancel(false);
     m_progressDialog1->show();
     m_progressDialog1->setShowCancel(showCancel);
+    EventThrottle throttle(std::chrono::milliseconds(m_progressDialog1->interval()));
+    data().setOnSaveProgress([this, &throttle](std::int64_t written, std::int64_t) {
+        if (!throttle.due())
+            return;
+        m_progressDialog1->setPosition(static_cast<std::uint32_t>(written));
+        m_progressDialog1->refresh();
+    });
+    const auto done = [this] {
+        data().setOnSaveProgress({});
+        m_progressDialog1->hide();
+    };
     try {
         m_session->close();
     } catch (...) {
-        m_progressDialog1->hide();
+        done();
         throw;
     }
-    m_progressDialog1->hide();
+    done();
 }
 
 bool TFORM_TRELMIMPORT::formClose() {

@@ -24,6 +24,10 @@ class TCustomCsvDataSet;
 // file (header line included) and the whole line.
 using TCsvOnSpecialData =
     std::function<void(TCustomCsvDataSet& sender, int index, const std::string& nonCsvData)>;
+// The working file is being written: `written` of `total` rows are on their
+// way (called before the first row, every few ten thousand rows and after
+// the last). Must not touch the table.
+using TCsvOnSaveProgress = std::function<void(std::int64_t written, std::int64_t total)>;
 // A field of a row read from the working file is read; the handler may change
 // `value`, which is then written back into the record. userTag is always 0 and
 // userData always nullptr.
@@ -135,6 +139,8 @@ public:
 
     const TCsvOnSpecialData& onSpecialData() const { return m_onSpecialData; }
     void setOnSpecialData(TCsvOnSpecialData handler) { m_onSpecialData = std::move(handler); }
+    const TCsvOnSaveProgress& onSaveProgress() const { return m_onSaveProgress; }
+    void setOnSaveProgress(TCsvOnSaveProgress handler) { m_onSaveProgress = std::move(handler); }
     const TCsvOnGetFieldData& onGetFieldData() const { return m_onGetFieldData; }
     void setOnGetFieldData(TCsvOnGetFieldData handler) { m_onGetFieldData = std::move(handler); }
     const TCsvOnSetFieldData& onSetFieldData() const { return m_onSetFieldData; }
@@ -402,6 +408,7 @@ private:
     int m_timeZoneCorrection = 0;
     bool m_storeDefs = false;
     TCsvOnSpecialData m_onSpecialData;
+    TCsvOnSaveProgress m_onSaveProgress;
     TCsvOnGetFieldData m_onGetFieldData;
     TCsvOnSetFieldData m_onSetFieldData;
 

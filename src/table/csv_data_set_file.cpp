@@ -230,9 +230,24 @@ void TCustomCsvDataSet::saveRowsToFile(const std::string& path) {
     }
     if (m_enquoteBackslash)
         writer.writeLine(kBackslashModeLine);
-    for (const CsvRow& row : m_rows)
-        writer.writeLine(row.lineText());
+    // After a sort the rows' blocks lie scattered: fetching the blocks of
+    // the rows a little ahead overlaps their cache misses.
+    constexpr std::size_t kPrefetchDistance = 16;
+    constexpr std::size_t kProgressRows = 65536;
+    const std::size_t count = m_rows.size();
+    const auto total = static_cast<std::int64_t>(count);
+    if (m_onSaveProgress)
+        m_onSaveProgress(0, total);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchDistance < count)
+            m_rows[i + kPrefetchDistance].prefetch();
+        writer.writeLine(m_rows[i].lineText());
+        if (m_onSaveProgress && (i + 1) % kProgressRows == 0)
+            m_onSaveProgress(static_cast<std::int64_t>(i + 1), total);
+    }
     writer.commit();
+    if (m_onSaveProgress)
+        m_onSaveProgress(total, total);
 }
 
 void TCustomCsvDataSet::internalClose() {
@@ -247,6 +262,15 @@ void TCustomCsvDataSet::internalClose() {
 void TCustomCsvDataSet::dropRows() {
     if (!m_rows.empty())
         noteRows(RowsChange::Kind::Removed, 0, rowCount() - 1);
+    // Each row is let go with its block fetched a little ahead (a row's
+    // destructor reads its block, scattered after a sort); the moved-from
+    // rows that clear() then destroys hold none.
+    constexpr std::size_t kPrefetchDistance = 16;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (i + kPrefetchDistance < m_rows.size())
+            m_rows[i + kPrefetchDistance].prefetch();
+        const CsvRow dropped = std::move(m_rows[i]);
+    }
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rowArena.release();

@@ -1,5 +1,5 @@
 // Sorting the rows by a list of columns ("Nummer,!Bezeichnung"), with the
-// comparison and the middle-pivot quicksort of sort_order.h. Number columns
+// comparison and the stable keyed sort of sort_order.h. Number columns
 // compare exactly, so prices end in price order to the cent.
 
 #include "table/csv_data_set.h"

@@ -6,8 +6,12 @@
 #include "table/csv_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -151,6 +155,8 @@ RowMatcher::RowMatcher(const TCustomCsvDataSet& table, std::vector<const TField*
     // Cell positions straight from the table's columns, unless a handler
     // may change what a read gives.
     const bool direct = !table.onGetFieldData();
+    // A handler is the caller's code: it runs on the calling thread only.
+    m_spreadsWork = direct;
     for (const TField* field : fields) {
         if (!field || field->isCalculated()) {
             m_columns.push_back({field, -1, Kind::Other, 0});
@@ -427,6 +433,8 @@ bool RowMatcher::priceMayMatch(std::string_view cell) const {
 }
 
 bool RowMatcher::readMatches(int row, const Column& column) const {
+    // The table's read keeps state of its own: one thread at a time.
+    const std::lock_guard<std::mutex> lock(m_readLock);
     try {
         const std::optional<FieldValue> value = m_table.fieldValueAt(row, *column.field);
         if (containsFolded(fieldDisplayText(*column.field, value, m_format)))
@@ -477,42 +485,135 @@ bool RowMatcher::matches(int row) const {
     return false;
 }
 
+namespace {
+
+// Rows a thread searches at a time: some milliseconds of work.
+constexpr int kChunkRows = 65536;
+// How far ahead of the search the rows' blocks are fetched: after a sort
+// they lie scattered, and a row's cache miss costs more than its search.
+constexpr int kPrefetchRows = 16;
+// Below this many rows one thread is quicker than starting a second.
+constexpr int kRowsWorthThreads = 4 * kChunkRows;
+
+// Runs `work(thread)` on `threads` threads (this one among them) and waits
+// for all; falls back to fewer when no thread can be started.
+template <class Work> void onThreads(int threads, Work work) {
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // The chunks are handed out by a counter, so the threads that did
+    // start cover every chunk whatever their number.
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+int threadsFor(int rows, bool spreadsWork) {
+    if (!spreadsWork || rows < kRowsWorthThreads)
+        return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1U, 4U));
+}
+
+} // namespace
+
+void RowMatcher::prefetchRow(int row) const {
+    m_table.rowAt(row).prefetch();
+}
+
 int RowMatcher::find(int from, bool forward) const {
     const int rows = m_table.rowCount();
     if (rows == 0 || m_needle.empty())
         return -1;
     if (from < 0 || from >= rows)
         from = forward ? 0 : rows - 1;
-    for (int step = 0; step < rows; ++step) {
+    // Step `step` of the walk from `from`, wrapping at the ends.
+    const auto rowAt = [rows, from, forward](int step) {
         int row = forward ? from + step : from - step;
         if (row >= rows)
             row -= rows;
         else if (row < 0)
             row += rows;
-        if (matches(row))
-            return row;
+        return row;
+    };
+    // A hit near the start answers before any thread starts.
+    const int nearSteps = std::min(rows, kChunkRows);
+    for (int step = 0; step < nearSteps; ++step) {
+        if (step + kPrefetchRows < rows)
+            prefetchRow(rowAt(step + kPrefetchRows));
+        if (matches(rowAt(step)))
+            return rowAt(step);
     }
-    return -1;
+    if (nearSteps == rows)
+        return -1;
+    // The rest of the walk in chunks taken in order by every thread; a
+    // chunk that starts behind the first hit found so far is skipped, so
+    // the hit that remains is the first of the walk.
+    std::atomic<int> nextChunk{0};
+    std::atomic<int> firstHit{rows};
+    onThreads(threadsFor(rows - nearSteps, m_spreadsWork), [&](int) {
+        for (;;) {
+            const long start = nearSteps + long(nextChunk.fetch_add(1)) * kChunkRows;
+            if (start >= rows || start >= firstHit.load())
+                return;
+            const int end = static_cast<int>(std::min<long>(rows, start + kChunkRows));
+            for (int step = static_cast<int>(start); step < end; ++step) {
+                if (step + kPrefetchRows < end)
+                    prefetchRow(rowAt(step + kPrefetchRows));
+                if (matches(rowAt(step))) {
+                    int seen = firstHit.load();
+                    while (step < seen && !firstHit.compare_exchange_weak(seen, step)) {
+                    }
+                    break;
+                }
+            }
+        }
+    });
+    const int hit = firstHit.load();
+    return hit < rows ? rowAt(hit) : -1;
 }
 
 std::vector<int> RowMatcher::allMatches() const {
+    return allMatches(0, m_table.rowCount());
+}
+
+std::vector<int> RowMatcher::allMatches(int begin, int end) const {
     std::vector<int> rows;
-    if (m_needle.empty())
+    begin = std::max(begin, 0);
+    end = std::min(end, m_table.rowCount());
+    if (m_needle.empty() || begin >= end)
         return rows;
-    const int count = m_table.rowCount();
-    for (int row = 0; row < count; ++row) {
-        if (matches(row))
-            rows.push_back(row);
-    }
+    // Each chunk's matches in a list of its own; joined in chunk order.
+    const int chunks = (end - begin + kChunkRows - 1) / kChunkRows;
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(chunks));
+    std::atomic<int> nextChunk{0};
+    onThreads(threadsFor(end - begin, m_spreadsWork), [&](int) {
+        for (int chunk = nextChunk.fetch_add(1); chunk < chunks; chunk = nextChunk.fetch_add(1)) {
+            const int from = begin + chunk * kChunkRows;
+            const int to = std::min(end, from + kChunkRows);
+            std::vector<int>& hits = found[static_cast<std::size_t>(chunk)];
+            for (int row = from; row < to; ++row) {
+                if (row + kPrefetchRows < to)
+                    prefetchRow(row + kPrefetchRows);
+                if (matches(row))
+                    hits.push_back(row);
+            }
+        }
+    });
+    std::size_t total = 0;
+    for (const std::vector<int>& hits : found)
+        total += hits.size();
+    rows.reserve(total);
+    for (const std::vector<int>& hits : found)
+        rows.insert(rows.end(), hits.begin(), hits.end());
     return rows;
 }
 
 int RowMatcher::countMatches() const {
-    if (m_needle.empty())
-        return 0;
-    int found = 0;
-    const int count = m_table.rowCount();
-    for (int row = 0; row < count; ++row)
-        found += matches(row) ? 1 : 0;
-    return found;
+    return static_cast<int>(allMatches().size());
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,10 @@ class TCustomCsvDataSet;
 // where its stored text holds the search text too.
 //
 // A matcher holds the fields, the folded search text and the format settings
-// of its construction; it reads the table on every call. UI thread.
+// of its construction; it reads the table on every call. Called from one
+// thread (the UI thread); find and allMatches spread their work over more
+// threads themselves and read cells through the table one thread at a time.
+// The table must not change while a call runs.
 // REQUIRES: the table and the fields outlive the matcher; every field
 // belongs to the table.
 class RowMatcher {
@@ -54,11 +58,15 @@ public:
     // The first matching row from `from` in the direction given (`from`
     // itself included), wrapping at the end (or at the start, backwards);
     // -1 when no row matches. A `from` out of range starts at the first row
-    // (forwards) or the last (backwards).
+    // (forwards) or the last (backwards). The rows near `from` are searched
+    // first on the calling thread; the rest of a big table on up to four
+    // threads.
     int find(int from, bool forward) const;
 
-    // The matching rows, ascending.
+    // The matching rows, ascending: of the whole table, or of the rows
+    // [begin, end). A big table is searched on up to four threads.
     std::vector<int> allMatches() const;
+    std::vector<int> allMatches(int begin, int end) const;
     // How many rows match.
     int countMatches() const;
 
@@ -82,6 +90,11 @@ private:
     // table's read.
     bool priceMatches(int row, const Column& column, std::string_view cell) const;
     bool readMatches(int row, const Column& column) const;
+    // Asks the processor to fetch the block of row `row` (in range).
+    void prefetchRow(int row) const;
+    mutable std::mutex m_readLock; // held while readMatches reads the table
+    // More threads may search: the table has no OnGetFieldData handler.
+    bool m_spreadsWork = false;
     // matches() by one pass over the row's line: a candidate counts when it
     // lies inside the shown part of a searched text or integer cell.
     bool lineMatches(int row) const;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -46,25 +48,35 @@ int compareTexts(const char* a, std::size_t aLength, const char* b, std::size_t 
 }
 
 // The sort key of one cell, computed once per sort.
-// Text: the first 16 (folded) bytes packed big-endian into two integers, so
-// that comparing them orders them like the bytes (zeros stand for the end of a
-// shorter text), and the text's length; a tie beyond 16 bytes reads the rest
-// of both cells from their rows.
+// Text: the first 32 (folded) bytes packed big-endian into four integers, so
+// that comparing them orders them like the bytes (zeros stand for the end of
+// a shorter text), and the text's length. Every field of a price list fits
+// in 32 bytes; a tie beyond them reads the rest of both cells from their
+// rows.
 // Number: NumberForCompare of the cell.
+constexpr std::size_t kPrefixWords = 4;
+constexpr std::uint32_t kPrefixBytes = kPrefixWords * 8;
+
 struct Key {
     union {
-        struct {
-            std::uint64_t high;
-            std::uint64_t low;
-        } prefix;
+        std::uint64_t prefix[kPrefixWords];
         double number;
     };
     std::uint32_t length;
     std::uint32_t row;
 };
 
-static_assert(sizeof(Key) == 24);
-static_assert(std::is_trivially_copyable_v<Key>, "keys live in raw memory");
+// The key of a number cell alone, for sorts whose first column is a number:
+// sixteen bytes to move instead of forty.
+struct NumberKey {
+    double number;
+    std::uint32_t row;
+    std::uint32_t unused;
+};
+
+static_assert(sizeof(Key) == 40 && sizeof(NumberKey) == 16);
+static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<NumberKey>,
+              "keys live in raw memory");
 
 std::uint64_t packBytes(std::string_view text, std::size_t from, bool caseInsensitive) {
     std::uint64_t packed = 0;
@@ -81,41 +93,45 @@ Key makeKey(std::string_view cell, bool isNumber, bool caseInsensitive, std::uin
     key.length = static_cast<std::uint32_t>(cell.size());
     key.row = row;
     if (isNumber) {
-        key.prefix.low = 0;
+        std::fill(std::begin(key.prefix), std::end(key.prefix), 0);
         key.number = numberForCompare(cell);
     } else {
-        key.prefix.high = packBytes(cell, 0, caseInsensitive);
-        key.prefix.low = packBytes(cell, 8, caseInsensitive);
+        for (std::size_t w = 0; w < kPrefixWords; ++w)
+            key.prefix[w] = w * 8 < cell.size() ? packBytes(cell, w * 8, caseInsensitive) : 0;
     }
     return key;
 }
-
-constexpr std::uint32_t kPrefixBytes = 16;
 
 // The part of a cell's text that its key's prefix does not hold.
 inline std::string_view textAfterPrefix(std::string_view cell) {
     return cell.substr(std::min<std::size_t>(cell.size(), kPrefixBytes));
 }
 
-// Compares the keys of one sort column; `rows` and `cellPosition` give the
-// cells themselves for texts that tie in their first 16 bytes.
-inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsensitive,
-                       const CsvRow* rows, int cellPosition) {
-    if (isNumber)
-        return compareNumbers(a.number, b.number);
-    if (a.prefix.high != b.prefix.high)
-        return a.prefix.high < b.prefix.high ? -1 : 1;
-    if (a.prefix.low != b.prefix.low)
-        return a.prefix.low < b.prefix.low ? -1 : 1;
-    // The first 16 bytes are equal.
+// Compares two text keys of one column; `rows` and `cellPosition` give the
+// cells themselves for texts that tie in their first 32 bytes.
+inline int compareTextKeys(const Key& a, const Key& b, bool caseInsensitive, const CsvRow* rows,
+                           int cellPosition) {
+    for (std::size_t w = 0; w < kPrefixWords; ++w) {
+        if (a.prefix[w] != b.prefix[w])
+            return a.prefix[w] < b.prefix[w] ? -1 : 1;
+    }
+    // The first 32 bytes are equal.
     if (a.length <= kPrefixBytes && b.length <= kPrefixBytes)
         return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-    // The same cell: a row against its own copy as the pivot.
+    // The same cell: an item against itself.
     if (a.row == b.row)
         return 0;
     const std::string_view aRest = textAfterPrefix(rows[a.row].getCell(cellPosition));
     const std::string_view bRest = textAfterPrefix(rows[b.row].getCell(cellPosition));
     return compareTexts(aRest.data(), aRest.size(), bRest.data(), bRest.size(), caseInsensitive);
+}
+
+// Compares the keys of one sort column.
+inline int compareKeys(const Key& a, const Key& b, bool isNumber, bool caseInsensitive,
+                       const CsvRow* rows, int cellPosition) {
+    if (isNumber)
+        return compareNumbers(a.number, b.number);
+    return compareTextKeys(a, b, caseInsensitive, rows, cellPosition);
 }
 
 // The common price and quantity forms ([sign] up to 15 digits with an optional
@@ -303,27 +319,16 @@ SortScratch::~SortScratch() {
 }
 
 void* SortScratch::room(std::size_t bytes, std::size_t likely) {
-    waitForTouch();
     if (bytes > m_size) {
         release();
         const std::size_t size = std::max(bytes, likely);
         m_block = allocateLargeBlock(size);
         m_size = size;
-        constexpr std::size_t kWorthAThread = std::size_t{2} << 20;
-        if (size - bytes >= kWorthAThread)
-            m_touch = touchPagesInBackground(static_cast<char*>(m_block) + bytes, size - bytes);
     }
     return m_block;
 }
 
-void SortScratch::waitForTouch() noexcept {
-    if (m_touch.valid())
-        m_touch.wait();
-    m_touch = {};
-}
-
 void SortScratch::release() noexcept {
-    waitForTouch();
     freeLargeBlock(m_block);
     m_block = nullptr;
     m_size = 0;
@@ -331,130 +336,258 @@ void SortScratch::release() noexcept {
 
 namespace {
 
-// The scratch of one sort: the rows in their new order first, then the keys
-// (so that a sort by more columns than the last one touches only new pages
-// at the end). Both point into the same block.
-struct SortSpace {
-    CsvRow* ordered; // room for `count` rows, not yet constructed
-    Key* keys;       // room for `count` items of `stride` keys each
+// The scratch of one sort: the rows in their new order first, then the
+// items that are sorted (one key of the first sort column per row), then
+// the keys of the other sort columns (by row, read only on a tie), then the
+// merged order of two sorted halves. All point into the same block.
+template <class Item> struct SortSpace {
+    CsvRow* ordered;         // room for `count` rows, not yet constructed
+    Item* items;             // room for `count` items
+    Key* rest;               // room for `count` times (columns - 1) keys
+    std::uint32_t* sequence; // room for `count` row indices
 };
 
 static_assert(alignof(CsvRow) >= alignof(Key) && sizeof(CsvRow) % alignof(Key) == 0);
-static_assert(sizeof(Key) % alignof(Key) == 0);
 
-// Lays the sort's memory out in `scratch`. `keep`: the scratch is kept for
-// later sorts, so it reserves room for a sort by a few more columns.
-SortSpace layOutScratch(SortScratch& scratch, std::size_t count, std::size_t stride, bool keep) {
-    constexpr std::size_t kLikelyColumns = 4;
+// Lays the sort's memory out in `scratch`, which keeps it for the next sort.
+template <class Item>
+SortSpace<Item> layOutScratch(SortScratch& scratch, std::size_t count, std::size_t columns) {
     const std::size_t rowBytes = count * sizeof(CsvRow);
-    const std::size_t likelyBytes = keep ? rowBytes + count * kLikelyColumns * sizeof(Key) : 0;
+    const std::size_t itemBytes = count * sizeof(Item);
+    const std::size_t restBytes = count * (columns - 1) * sizeof(Key);
+    const std::size_t sequenceBytes = count * sizeof(std::uint32_t);
+    // A later sort by one text column finds its room.
+    const std::size_t likelyBytes = rowBytes + count * sizeof(Key) + sequenceBytes;
     auto* memory = static_cast<unsigned char*>(
-        scratch.room(rowBytes + count * stride * sizeof(Key), likelyBytes));
-    return {reinterpret_cast<CsvRow*>(memory), reinterpret_cast<Key*>(memory + rowBytes)};
+        scratch.room(rowBytes + itemBytes + restBytes + sequenceBytes, likelyBytes));
+    return {reinterpret_cast<CsvRow*>(memory), reinterpret_cast<Item*>(memory + rowBytes),
+            reinterpret_cast<Key*>(memory + rowBytes + itemBytes),
+            reinterpret_cast<std::uint32_t*>(memory + rowBytes + itemBytes + restBytes)};
 }
 
-// Writes the keys of every row: item r holds the keys of all sort columns of
-// row r side by side, so that a comparison and a swap touch one place; the
-// row index rides in the keys.
-void buildKeys(std::span<const CsvRow> rows, std::span<const SortColumn> columns,
-               bool caseInsensitive, Key* keys) {
-    const std::size_t stride = columns.size();
+inline void makeItem(Key& item, std::string_view cell, const SortColumn& column,
+                     bool caseInsensitive, std::uint32_t row) {
+    item = makeKey(cell, column.isNumber, caseInsensitive, row);
+}
+
+inline void makeItem(NumberKey& item, std::string_view cell, const SortColumn&, bool,
+                     std::uint32_t row) {
+    item = {numberForCompare(cell), row, 0};
+}
+
+// Writes the keys of rows [from, to): the first column's key of row r to
+// items[r], the other columns' keys side by side to rest[r * (columns - 1)].
+// Each key carries its row index.
+template <class Item>
+void buildKeys(std::span<const CsvRow> rows, std::size_t from, std::size_t to,
+               std::span<const SortColumn> columns, bool caseInsensitive,
+               const SortSpace<Item>& space) {
+    const std::size_t restStride = columns.size() - 1;
     constexpr std::size_t kPrefetchDistance = 48;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r + kPrefetchDistance < rows.size())
+    for (std::size_t r = from; r < to; ++r) {
+        if (r + kPrefetchDistance < to)
             rows[r + kPrefetchDistance].prefetch();
         const auto row = static_cast<std::uint32_t>(r);
-        for (std::size_t c = 0; c < stride; ++c) {
+        const CsvRow& source = rows[r];
+        makeItem(space.items[r], source.getCell(columns[0].cellPosition), columns[0],
+                 caseInsensitive, row);
+        for (std::size_t c = 1; c <= restStride; ++c) {
             const SortColumn& column = columns[c];
-            keys[r * stride + c] = makeKey(rows[r].getCell(column.cellPosition), column.isNumber,
-                                           caseInsensitive, row);
+            space.rest[r * restStride + c - 1] =
+                makeKey(source.getCell(column.cellPosition), column.isNumber, caseInsensitive, row);
         }
     }
 }
 
-// Sorts items of one key each: the common case, without the column loop.
-void sortItemsByOneColumn(Key* keys, std::size_t count, const SortColumn column,
-                          bool caseInsensitive, const CsvRow* rows) {
-    const int direction = column.descending ? -1 : 1;
-    middlePivotQuicksort(
-        0, static_cast<std::ptrdiff_t>(count) - 1, [keys](std::ptrdiff_t i) { return keys[i]; },
-        [keys, direction, column, caseInsensitive, rows](std::ptrdiff_t i, const Key& pivot) {
-            return direction * compareKeys(keys[i], pivot, column.isNumber, caseInsensitive, rows,
-                                           column.cellPosition);
-        },
-        [keys](std::ptrdiff_t i, std::ptrdiff_t j) { std::swap(keys[i], keys[j]); });
-}
+// The order of the sorted items: the sort columns in list order, each
+// negated when descending, and for rows equal on every column their old
+// position, so that the sort is stable and no two items are ever equal.
+// The first column decides most comparisons; the rest lies out of line.
+template <class Item> class ItemOrder {
+public:
+    ItemOrder(std::span<const SortColumn> columns, bool caseInsensitive, const CsvRow* rows,
+              const Key* rest)
+        : m_head(columns[0])
+        , m_columns(columns)
+        , m_caseInsensitive(caseInsensitive)
+        , m_rows(rows)
+        , m_rest(rest)
+        , m_restStride(columns.size() - 1) {}
 
-// Sorts items of columns.size() keys each: the first column that differs
-// decides.
-void sortItemsByColumns(Key* keys, std::size_t count, std::span<const SortColumn> columns,
-                        bool caseInsensitive, const CsvRow* rows) {
-    const std::size_t stride = columns.size();
-    // The pivot is used only while its pass partitions, before any nested
-    // pass starts, so one buffer serves every pass.
-    std::vector<Key> pivotKeys(stride);
-    Key* pivot = pivotKeys.data();
-    const SortColumn* cols = columns.data();
-    const SortColumn head = columns.front();
-    const int headDirection = head.descending ? -1 : 1;
-    middlePivotQuicksort(
-        0, static_cast<std::ptrdiff_t>(count) - 1,
-        [keys, stride, pivot](std::ptrdiff_t i) {
-            std::copy_n(keys + i * stride, stride, pivot);
-            return static_cast<const Key*>(pivot);
-        },
-        [keys, stride, cols, head, headDirection, caseInsensitive, rows](std::ptrdiff_t i,
-                                                                         const Key* p) {
-            const Key* item = keys + i * stride;
-            int result =
-                compareKeys(item[0], p[0], head.isNumber, caseInsensitive, rows, head.cellPosition);
-            if (result != 0)
-                return headDirection * result;
-            for (std::size_t c = 1; c < stride; ++c) {
-                result = compareKeys(item[c], p[c], cols[c].isNumber, caseInsensitive, rows,
-                                     cols[c].cellPosition);
-                if (result != 0)
-                    return cols[c].descending ? -result : result;
-            }
-            return 0;
-        },
-        [keys, stride](std::ptrdiff_t i, std::ptrdiff_t j) {
-            std::swap_ranges(keys + i * stride, keys + (i + 1) * stride, keys + j * stride);
-        });
-}
-
-// Moves the rows into the order of the sorted items through `ordered`: the
-// reads from the old positions are independent of each other, so the
-// processor overlaps their cache misses.
-void applyOrder(std::span<CsvRow> rows, const Key* keys, std::size_t stride, CsvRow* ordered) {
-    const std::size_t count = rows.size();
-    constexpr std::size_t kRowPrefetchDistance = 16;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kRowPrefetchDistance < count)
-            __builtin_prefetch(&rows[keys[(i + kRowPrefetchDistance) * stride].row]);
-        new (&ordered[i]) CsvRow(std::move(rows[keys[i * stride].row]));
+    [[gnu::always_inline]] bool operator()(const Item& a, const Item& b) const {
+        return compare(a, b) < 0;
     }
-    for (std::size_t i = 0; i < count; ++i) {
+
+    [[gnu::always_inline]] int compare(const Item& a, const Item& b) const {
+        const int result = compareHead(a, b);
+        if (result != 0)
+            return m_head.descending ? -result : result;
+        return compareRest(a.row, b.row);
+    }
+
+private:
+    int compareHead(const NumberKey& a, const NumberKey& b) const {
+        return compareNumbers(a.number, b.number);
+    }
+    int compareHead(const Key& a, const Key& b) const {
+        return compareKeys(a, b, m_head.isNumber, m_caseInsensitive, m_rows, m_head.cellPosition);
+    }
+
+    [[gnu::noinline]] int compareRest(std::uint32_t a, std::uint32_t b) const {
+        for (std::size_t c = 1; c <= m_restStride; ++c) {
+            const SortColumn& column = m_columns[c];
+            const int result =
+                compareKeys(m_rest[a * m_restStride + c - 1], m_rest[b * m_restStride + c - 1],
+                            column.isNumber, m_caseInsensitive, m_rows, column.cellPosition);
+            if (result != 0)
+                return column.descending ? -result : result;
+        }
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+
+    SortColumn m_head;
+    std::span<const SortColumn> m_columns;
+    bool m_caseInsensitive;
+    const CsvRow* m_rows;
+    const Key* m_rest;
+    std::size_t m_restStride;
+};
+
+// Below this many rows a second thread costs more than it saves.
+constexpr std::size_t kRowsWorthTwoThreads = 50'000;
+
+// Runs `first` on a second thread and `second` on this one, and waits for
+// both; runs them one after the other when no thread can be started.
+template <class First, class Second> void runBoth(bool twoThreads, First&& first, Second&& second) {
+    std::thread helper;
+    if (twoThreads) {
+        try {
+            helper = std::thread(first);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!helper.joinable())
+        first();
+    second();
+    if (helper.joinable())
+        helper.join();
+}
+
+constexpr std::size_t kRowPrefetchDistance = 8;
+
+// Merges the sorted runs items[0, middle) and items[middle, count) from the
+// front: the rows of the first `take` items, in order, to sequence[0, take).
+// Only compares: a tie of long texts reads both rows, so no row may move
+// while a merge runs.
+template <class Item>
+void mergeFront(const Item* items, std::size_t middle, std::size_t count, std::size_t take,
+                const ItemOrder<Item>& order, std::uint32_t* sequence) {
+    std::size_t a = 0;
+    std::size_t b = middle;
+    for (std::size_t out = 0; out < take; ++out) {
+        if (b == count || (a < middle && order.compare(items[a], items[b]) < 0))
+            sequence[out] = items[a++].row;
+        else
+            sequence[out] = items[b++].row;
+    }
+}
+
+// The same from the back: the rows of the last count - take items to
+// sequence[take, count).
+template <class Item>
+void mergeBack(const Item* items, std::size_t middle, std::size_t count, std::size_t take,
+               const ItemOrder<Item>& order, std::uint32_t* sequence) {
+    std::size_t a = middle; // one past the next item of the first run
+    std::size_t b = count;  // one past the next item of the second run
+    for (std::size_t out = count; out > take; --out) {
+        if (a == 0 || (b > middle && order.compare(items[a - 1], items[b - 1]) < 0))
+            sequence[out - 1] = items[--b].row;
+        else
+            sequence[out - 1] = items[--a].row;
+    }
+}
+
+// Moves the rows named by `rowOf` into ordered[from, to): the reads from the
+// old positions are independent of each other, so the processor overlaps
+// their cache misses.
+template <class RowOf>
+void placeInOrder(std::span<CsvRow> rows, RowOf rowOf, std::size_t from, std::size_t to,
+                  CsvRow* ordered) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (i + kRowPrefetchDistance < to)
+            __builtin_prefetch(&rows[rowOf(i + kRowPrefetchDistance)]);
+        new (&ordered[i]) CsvRow(std::move(rows[rowOf(i)]));
+    }
+}
+
+// Moves the placed rows back into the row list, [from, to).
+void takeBack(std::span<CsvRow> rows, CsvRow* ordered, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
         rows[i] = std::move(ordered[i]);
         ordered[i].~CsvRow();
     }
+}
+
+// Two threads where the rows are many: each builds the keys of one half of
+// the rows and sorts that half; then one merges the halves from the front
+// and the other from the back, each ordering half of the rows, and each
+// places half of the rows in that order. Because no two items are equal
+// (the old position decides a tie), the two merges meet exactly in the
+// middle and the result does not depend on the split.
+template <class Item>
+void sortItems(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
+               SortScratch& scratch) {
+    const std::size_t count = rows.size();
+    const SortSpace<Item> space = layOutScratch<Item>(scratch, count, columns.size());
+    const bool twoThreads =
+        count >= kRowsWorthTwoThreads && std::thread::hardware_concurrency() > 1;
+    const std::size_t middle = twoThreads ? count / 2 : count;
+    const ItemOrder<Item> order(columns, caseInsensitive, rows.data(), space.rest);
+
+    runBoth(
+        twoThreads,
+        [&] {
+            buildKeys(rows, middle, count, columns, caseInsensitive, space);
+            std::sort(space.items + middle, space.items + count, order);
+        },
+        [&] {
+            buildKeys(rows, 0, middle, columns, caseInsensitive, space);
+            std::sort(space.items, space.items + middle, order);
+        });
+    if (middle == count) {
+        const Item* items = space.items;
+        placeInOrder(
+            rows, [items](std::size_t i) { return items[i].row; }, 0, count, space.ordered);
+        takeBack(rows, space.ordered, 0, count);
+        return;
+    }
+    // Each phase reads rows anywhere in the list, so the next one starts
+    // only once both threads have ended theirs.
+    const std::size_t half = count / 2;
+    std::uint32_t* sequence = space.sequence;
+    runBoth(
+        true, [&] { mergeBack(space.items, middle, count, half, order, sequence); },
+        [&] { mergeFront(space.items, middle, count, half, order, sequence); });
+    const auto rowOf = [sequence](std::size_t i) { return sequence[i]; };
+    runBoth(
+        true, [&] { placeInOrder(rows, rowOf, half, count, space.ordered); },
+        [&] { placeInOrder(rows, rowOf, 0, half, space.ordered); });
+    runBoth(
+        true, [&] { takeBack(rows, space.ordered, half, count); },
+        [&] { takeBack(rows, space.ordered, 0, half); });
 }
 
 } // namespace
 
 void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
               SortScratch* scratch) {
-    const std::size_t count = rows.size();
-    if (count < 2 || columns.empty())
+    if (rows.size() < 2 || columns.empty())
         return;
-    // A scratch of this sort's own is not kept: no room for later sorts.
+    // A scratch of this sort's own is let go at the end.
     SortScratch ownScratch;
-    const SortSpace space =
-        layOutScratch(scratch ? *scratch : ownScratch, count, columns.size(), scratch != nullptr);
-    buildKeys(rows, columns, caseInsensitive, space.keys);
-    if (columns.size() == 1)
-        sortItemsByOneColumn(space.keys, count, columns.front(), caseInsensitive, rows.data());
+    SortScratch& space = scratch ? *scratch : ownScratch;
+    if (columns.front().isNumber)
+        sortItems<NumberKey>(rows, columns, caseInsensitive, space);
     else
-        sortItemsByColumns(space.keys, count, columns, caseInsensitive, rows.data());
-    applyOrder(rows, space.keys, columns.size(), space.ordered);
+        sortItems<Key>(rows, columns, caseInsensitive, space);
 }

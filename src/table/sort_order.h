@@ -3,7 +3,6 @@
 #include "table/csv_row.h"
 
 #include <cstddef>
-#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,9 +21,9 @@
 //   - Number columns: NumberForCompare of both, compared exactly: equal only
 //     when the two values are equal (10.00 before 10.01);
 //   - other columns: byte-wise by unsigned character code, a prefix first.
-// sortRows uses a middle-pivot quicksort that stays in range and ends for any
-// comparison that is a fixed function of the two keys, so even a comparison
-// that is not an order (as the fuzz targets feed it) never runs out of range.
+// sortRows is stable: rows equal on every sort column keep their order.
+// The comparison is a total order (no NaN: NumberForCompare keeps no
+// letter but 'E'), so any correct sort gives the same result.
 
 // SplitNames: every separator ends a name and begins the next; blanks stay.
 // An empty text gives one empty name. nullopt ("too many") when the text would
@@ -71,9 +70,10 @@ struct SortColumn {
 int compareRows(const CsvRow& a, const CsvRow& b, std::span<const SortColumn> columns,
                 bool caseInsensitive);
 
-// The memory a sort works in: the keys (24 bytes per row and sort column)
-// and the rows in their new order (16 bytes per row). An owner that sorts
-// the same big rows again and again keeps one, so that every sort after the
+// The memory a sort works in: the keys (16 bytes per row for a number, 40
+// for a text, per sort column), the rows in their new order (16 bytes per
+// row) and their merged order (4 bytes per row). An owner that sorts the
+// same big rows again and again keeps one, so that every sort after the
 // first reuses memory already mapped instead of having fresh pages zeroed
 // (on virtual machines that costs about as much as the sort itself).
 class SortScratch {
@@ -85,66 +85,21 @@ public:
 
     // Room for at least `bytes` bytes, aligned for any key; the old contents
     // are not kept. When it has to grow, it reserves `likely` bytes if that
-    // is more, and maps the pages beyond `bytes` on another thread while
-    // the caller works in the first part: a later sort by more columns then
-    // finds its pages ready. Throws std::bad_alloc.
+    // is more (pages are mapped at their first use). Throws std::bad_alloc.
     void* room(std::size_t bytes, std::size_t likely = 0);
     // Gives the memory back.
     void release() noexcept;
     std::size_t size() const noexcept { return m_size; }
 
 private:
-    // Waits until the pages beyond the last sort's part are mapped.
-    void waitForTouch() noexcept;
-
     void* m_block = nullptr;
     std::size_t m_size = 0;
-    std::future<void> m_touch;
 };
 
-// Sorts `rows` in place by `columns` (not stable). Each row's keys are computed
-// once; the order is the one the middle-pivot quicksort with InternalCompare
-// gives. Rows are moved, never copied. Works in `scratch` when given (which
-// keeps its memory for the next sort), else in memory of its own.
+// Sorts `rows` in place by `columns`, stably. Each row's keys are computed
+// once; rows are moved, never copied. Works in `scratch` when given (which
+// keeps its memory for the next sort), else in memory of its own. Uses a
+// second thread for big tables (the keys, the sort and the placing of each
+// half of the rows). Throws std::bad_alloc.
 void sortRows(std::span<CsvRow> rows, std::span<const SortColumn> columns, bool caseInsensitive,
               SortScratch* scratch = nullptr);
-
-// The middle-pivot quicksort over [first, last] (inclusive indices) of any
-// random-access sequence: `compare(item, pivot)` answers <0, 0 or >0 against a
-// copy of the middle item taken at the start of each pass; `swapItems(i, j)`
-// exchanges two items. REQUIRES: compare(x, copy of x) == 0 and the answer for
-// two items depends only on those items. Under that, every index stays within
-// [first, last] and the sort ends whatever else the comparison answers
-// (transitive or not). The smaller side recurses, the larger side loops, so
-// the stack depth is at most log2(n).
-template <class GetPivot, class Compare, class SwapItems>
-void middlePivotQuicksort(std::ptrdiff_t first, std::ptrdiff_t last, GetPivot getPivot,
-                          Compare compare, SwapItems swapItems) {
-    while (first < last) {
-        std::ptrdiff_t i = first;
-        std::ptrdiff_t j = last;
-        const auto pivot = getPivot(first + (last - first) / 2);
-        do {
-            while (compare(i, pivot) < 0)
-                ++i;
-            while (compare(j, pivot) > 0)
-                --j;
-            if (i <= j) {
-                swapItems(i, j);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        // [first, j] and [i, last] are disjoint; sorting them in either order
-        // gives the same result as the left-recursive form.
-        if (j - first < last - i) {
-            if (first < j)
-                middlePivotQuicksort(first, j, getPivot, compare, swapItems);
-            first = i;
-        } else {
-            if (i < last)
-                middlePivotQuicksort(i, last, getPivot, compare, swapItems);
-            last = j;
-        }
-    }
-}

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +54,40 @@ TEST_F(LongWorkTest, TheProgressWindowIsUpdatedEveryIntervalNotEveryRow) {
     EXPECT_EQ(texts.first().at(0).toString(), QStringLiteral("Exporting (0% finished)"));
     EXPECT_EQ(texts.last().at(0).toString(), QStringLiteral("Exporting (100% finished)"));
     EXPECT_EQ(countLines(readFile(dir.file("out.csv"))), 5001);
+}
+
+// The close of a big table writes the working file behind the progress
+// window, which follows the rows written up to the last one; the window
+// closes, the file is gone. Sampled by a timer that runs whenever the
+// progress window lets the event loop paint.
+TEST_F(LongWorkTest, CloseShowsTheRowsWrittenToTheWorkingFile) {
+    constexpr std::uint32_t kRows = 150000;
+    startWithRows(int(kRows));
+    ASSERT_EQ(window->data().rowCount(), int(kRows));
+    showActive();
+    TProgressDialog& dialog = window->progressDialog1();
+    dialog.setInterval(0);
+    std::vector<std::uint32_t> positions;
+    std::uint32_t max = 0;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!dialog.isShown())
+            return;
+        positions.push_back(dialog.position());
+        max = dialog.max();
+    });
+    sampler.start();
+    EXPECT_TRUE(window->close());
+    sampler.stop();
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(max, kRows);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(),
+                            [](std::uint32_t p) { return p > 0 && p < kRows; }))
+        << positions.size() << " samples";
+    EXPECT_FALSE(dialog.isShown());
+    EXPECT_FALSE(fs::exists(workingFile()));
 }
 
 struct CancelCase {

@@ -287,8 +287,8 @@ TEST_F(CursorTest, RowAppendedAfterASortGoesLast) {
 }
 
 TEST_F(CursorTest, AdversarialInputsSortLikeAnyOther) {
-    // Many equal keys, sorted and reversed runs: the quicksort stays in range
-    // and leaves them ordered.
+    // Many equal keys, sorted and reversed runs: the sort leaves them
+    // ordered.
     std::string contents;
     for (int i = 0; i < 2000; ++i)
         contents += std::to_string(i % 3) + "," + std::to_string(2000 - i) + "\r\n";

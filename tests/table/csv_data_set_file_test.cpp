@@ -252,6 +252,38 @@ TEST_F(WorkingFileTest, OpenSortCloseWritesTheFileBecauseSortingIsAChange) {
     EXPECT_EQ(readFile(m_file), "a\r\nb\r\n");
 }
 
+// The close of a big table reports its progress: from 0 to every row, in
+// steps that only grow, the last once the file is complete; the file holds
+// every row in the table's order (the rows were scattered by a sort).
+TEST_F(WorkingFileTest, SaveReportsRowsWrittenUpToTheLast) {
+    std::string text;
+    std::string sorted;
+    constexpr int kRows = 200000;
+    for (int i = 0; i < kRows; ++i)
+        text += std::to_string((i * 7919) % kRows) + "\r\n";
+    for (int i = 0; i < kRows; ++i)
+        sorted += std::to_string(i) + "\r\n";
+    auto table = openOver(m_file, "A:%", text);
+    table->sort("A", true);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    bool fileCompleteAtTheEnd = false;
+    table->setOnSaveProgress([&](std::int64_t written, std::int64_t total) {
+        reports.emplace_back(written, total);
+        if (written == total)
+            fileCompleteAtTheEnd = readFile(m_file) == sorted;
+    });
+    table->close();
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, std::int64_t{kRows}));
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{kRows}, std::int64_t{kRows}));
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GT(reports[i].first, reports[i - 1].first) << i;
+        EXPECT_EQ(reports[i].second, kRows);
+    }
+    EXPECT_TRUE(fileCompleteAtTheEnd);
+    EXPECT_EQ(readFile(m_file), sorted);
+}
+
 TEST_F(WorkingFileTest, UnchangedTableDoesNotRewriteItsFile) {
     auto table = openOver(m_file, "A", "b\na\n");
     table->close();

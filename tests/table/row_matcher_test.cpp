@@ -9,8 +9,10 @@
 #include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -250,6 +252,58 @@ TEST_F(RowMatcherTest, AgreesWithTheShownTextsOfAGeneratedList) {
         const RowMatcher matcher(m_table, fields, text);
         EXPECT_EQ(matcher.allMatches(), expected) << text;
         EXPECT_EQ(matcher.countMatches(), static_cast<int>(expected.size())) << text;
+    }
+}
+
+// A big table is searched on several threads in chunks: the first hit of
+// a walk, the wrap at either end, hits at chunk borders and the order of
+// all matches must be what a walk of one row at a time gives. The list has
+// quoted cells and odd prices, whose shown text comes through the table.
+TEST_F(RowMatcherTest, ThreadedSearchAgreesWithARowByRowWalk) {
+    FormatScope euro(germanEuro());
+    const std::string path = m_table.fileName() + ".list";
+    writePriceListFile(path, 340000, 11, true);
+    importFile(m_table, path, nullptr, ',');
+    std::filesystem::remove(path);
+    const int rows = m_table.rowCount();
+    ASSERT_GT(rows, 330000);
+    const std::vector<const TField*> fields = allFields();
+    const auto cell = [&](int row, const char* name) {
+        const auto value = m_table.fieldValueAt(row, m_table.fieldByName(name));
+        return value ? std::get<std::string>(*value) : std::string();
+    };
+    // Texts that stand in one row far from the start, in a few rows, in
+    // many, and in none.
+    const std::vector<std::string> texts = {
+        cell(rows - 3, "NUMMER"), cell(70000, "NUMMER"), cell(65536, "EAN"), "\"", "e",
+        "no such article"};
+    for (const std::string& text : texts) {
+        const RowMatcher matcher(m_table, fields, text);
+        Rows expected;
+        for (int row = 0; row < rows; ++row) {
+            if (matcher.matches(row))
+                expected.push_back(row);
+        }
+        EXPECT_EQ(matcher.allMatches(), expected) << text;
+        for (const auto& [begin, end] : {std::pair{0, 1}, std::pair{65535, 200001},
+                                         std::pair{131072, rows}, std::pair{rows - 10, rows + 5}}) {
+            Rows part;
+            std::copy_if(expected.begin(), expected.end(), std::back_inserter(part),
+                         [&](int row) { return row >= begin && row < end; });
+            EXPECT_EQ(matcher.allMatches(begin, end), part) << text << " " << begin;
+        }
+        const auto walk = [&](int from, bool forward) {
+            for (int step = 0; step < rows; ++step) {
+                const int row = ((forward ? from + step : from - step) % rows + rows) % rows;
+                if (std::binary_search(expected.begin(), expected.end(), row))
+                    return row;
+            }
+            return -1;
+        };
+        for (const int from : {0, 1, 65536, 70001, rows / 2, rows - 3, rows - 1}) {
+            EXPECT_EQ(matcher.find(from, true), walk(from, true)) << text << " from " << from;
+            EXPECT_EQ(matcher.find(from, false), walk(from, false)) << text << " back " << from;
+        }
     }
 }
 

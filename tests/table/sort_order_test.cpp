@@ -1,5 +1,5 @@
 // Sorting: name lists, sort-list errors, NumberForCompare, the cell
-// comparison and the keyed middle-pivot quicksort.
+// comparison and the keyed, stable sort of the rows.
 #include "table/csv_error.h"
 #include "table/sort_order.h"
 
@@ -289,37 +289,6 @@ TEST(SortRows, EndsOnManyEqualAndCloseKeys) {
     EXPECT_DOUBLE_EQ(numberForCompare(rows.back().getCell(1)), 1.995);
 }
 
-// A cyclic comparison (rock, paper, scissors) has no order at all; the
-// quicksort must still end with every index in range.
-TEST(MiddlePivotQuicksort, EndsWithACyclicComparison) {
-    std::mt19937 random(3);
-    std::vector<int> items(5000);
-    for (int& item : items)
-        item = static_cast<int>(random() % 3);
-    auto counts = [](const std::vector<int>& v) {
-        return std::vector<long>{std::count(v.begin(), v.end(), 0),
-                                 std::count(v.begin(), v.end(), 1),
-                                 std::count(v.begin(), v.end(), 2)};
-    };
-    const auto before = counts(items);
-    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(items.size()) - 1;
-    long comparisons = 0;
-    middlePivotQuicksort(
-        0, last, [&](std::ptrdiff_t i) { return items.at(static_cast<std::size_t>(i)); },
-        [&](std::ptrdiff_t i, int pivot) {
-            ++comparisons;
-            const int item = items.at(static_cast<std::size_t>(i)); // throws when out of range
-            if (item == pivot)
-                return 0;
-            return (item + 1) % 3 == pivot ? -1 : 1;
-        },
-        [&](std::ptrdiff_t i, std::ptrdiff_t j) {
-            std::swap(items.at(static_cast<std::size_t>(i)), items.at(static_cast<std::size_t>(j)));
-        });
-    EXPECT_EQ(counts(items), before);
-    EXPECT_GT(comparisons, 0);
-}
-
 TEST(SortRows, ShortInputsAreLeftAlone) {
     auto one = rowsOf({"z"});
     const SortColumn columns[] = {{0, false, false}};
@@ -331,3 +300,78 @@ TEST(SortRows, ShortInputsAreLeftAlone) {
 }
 
 } // namespace
+
+// The keyed sort (two threads from 50,000 rows on) must give exactly what a
+// plain stable sort with the row comparison gives: the same order of keys,
+// and rows equal on every sort column in their old order. The cells mix
+// what price lists hold: ties, empty cells, prices with and without
+// decimals and with thousands separators, texts that differ only in case
+// or beyond their first 16 bytes, umlauts, quoted cells. The last cell
+// numbers the rows, so that the order of ties shows.
+TEST(SortRows, EqualsAStableReferenceSort) {
+    std::mt19937 random(31);
+    const char* const texts[] = {"",
+                                 "Schraube",
+                                 "schraube",
+                                 "SCHRAUBE",
+                                 "Schraube M4x20 verzinkt",
+                                 "Schraube M4x20 verzinkt A",
+                                 "Schraube M4x20 Verzinkt",
+                                 "\xc4pfel",
+                                 "\xe4pfel",
+                                 "\xd6lfilter gro\xdf",
+                                 "\xfc"
+                                 "berwurf",
+                                 "Zange",
+                                 "\"Mutter, M4\"",
+                                 "0815",
+                                 "_intern"};
+    const char* const numbers[] = {"",      "0",     "10",    "10.00", "10.01", "9.5",
+                                   "-3",    "-3.00", "1e3",   "n/a",   "1000",  "\"1,000.5\"",
+                                   "12.50", "12.5",  "-0.01", "99999", "7",     "7.000001"};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60000; ++i) {
+        std::string line = texts[random() % std::size(texts)];
+        line += ",";
+        line += numbers[random() % std::size(numbers)];
+        line += ",";
+        line += texts[random() % std::size(texts)];
+        line += "," + std::to_string(i);
+        lines.push_back(line);
+    }
+    struct ReferenceCase {
+        const char* name;
+        std::vector<SortColumn> columns;
+        bool caseInsensitive;
+        std::size_t rows;
+    };
+    const ReferenceCase cases[] = {
+        {"text, folded", {{0, false, false}}, true, 60000},
+        {"text, exact, descending", {{0, false, true}}, false, 60000},
+        {"number", {{1, true, false}}, true, 60000},
+        {"number, descending", {{1, true, true}}, true, 60000},
+        {"text then number", {{0, false, false}, {1, true, true}}, true, 60000},
+        {"number then text then text",
+         {{1, true, false}, {2, false, true}, {0, false, false}},
+         false,
+         60000},
+        {"few rows, one thread", {{2, false, true}, {1, true, false}}, true, 2000},
+    };
+    for (const ReferenceCase& c : cases) {
+        const std::vector<std::string> input(lines.begin(),
+                                             lines.begin() + static_cast<long>(c.rows));
+        std::vector<CsvRow> expected = rowsOf(input);
+        std::stable_sort(expected.begin(), expected.end(), [&](const CsvRow& a, const CsvRow& b) {
+            return compareRows(a, b, c.columns, c.caseInsensitive) < 0;
+        });
+        std::vector<CsvRow> rows = rowsOf(input);
+        sortRows(rows, c.columns, c.caseInsensitive);
+        EXPECT_EQ(linesOf(rows), linesOf(expected)) << c.name;
+        // The same again with a kept scratch, as the table sorts.
+        SortScratch scratch;
+        std::vector<CsvRow> again = rowsOf(input);
+        sortRows(again, c.columns, c.caseInsensitive, &scratch);
+        sortRows(again, c.columns, c.caseInsensitive, &scratch);
+        EXPECT_EQ(linesOf(again), linesOf(expected)) << c.name << " (sorted twice)";
+    }
+}
